@@ -1,0 +1,147 @@
+#include <fstream>
+#include <map>
+#include <mutex>
+
+#include "framework/ucGlobal.h"
+#include "framework/ucLog.h"
+#include "platform/IniFile.h"
+#include "platform/Paths.h"
+
+namespace {
+
+std::mutex gParamLock;
+std::vector<std::string> gParametros;
+std::unique_ptr<TAplicacao> gAplicacao;
+
+// The executable's own version block: one string table, language 0409 with
+// code page 04E4, holding only these keys.
+struct VersionBlock {
+    std::string translation;
+    std::map<std::string, std::string> strings;
+};
+const VersionBlock& OwnVersionBlock() {
+    static const VersionBlock block{"040904e4",
+                                    {{"FileDescription", "Pumptagio"},
+                                     {"ProductName", "Pumptagio"},
+                                     {"FileVersion", "1.0.0.0"},
+                                     {"ProductVersion", "1.0.0.0"}}};
+    return block;
+}
+
+}  // namespace
+
+void SetParametros(int argc, const char* const* argv) {
+    std::vector<std::string> args;
+    for (int i = 0; i < argc; ++i) args.emplace_back(argv[i] ? argv[i] : "");
+    SetParametros(args);
+}
+
+void SetParametros(const std::vector<std::string>& args) {
+    std::lock_guard<std::mutex> lock(gParamLock);
+    gParametros = args;
+    if (gParametros.empty()) gParametros.push_back(plat::ExecutablePath());
+}
+
+int ParamCount() {
+    std::lock_guard<std::mutex> lock(gParamLock);
+    return gParametros.empty() ? 0 : static_cast<int>(gParametros.size()) - 1;
+}
+
+std::string ParamStr(int index) {
+    std::lock_guard<std::mutex> lock(gParamLock);
+    if (index == 0 && gParametros.empty()) return plat::ExecutablePath();
+    if (index < 0 || index >= static_cast<int>(gParametros.size())) return "";
+    return gParametros[static_cast<size_t>(index)];
+}
+
+TAplicacao* Aplicacao() { return gAplicacao.get(); }
+
+void ResetAplicacaoForTesting() { gAplicacao.reset(); }
+
+void InicializacaoVariaveis() {
+    GravarLog("SistemaGerenciamento - ServicoIniciar - InicializacaoVariaveis - Inicio", true);
+    if (!gAplicacao) gAplicacao = std::make_unique<TAplicacao>();
+    GetEXEVersionData("");
+    gAplicacao->AppDef.FileVersion = "26.04.1.1";
+    if (gAplicacao->AppDef.InternalName.empty()) {
+        std::string nome = plat::ExecutableFileName();
+        for (size_t p; (p = nome.find(".exe")) != std::string::npos;) nome.erase(p, 4);
+        gAplicacao->AppDef.InternalName = nome;
+    }
+    GravarLog("SistemaGerenciamento - ServicoIniciar - InicializacaoVariaveis - Fim", true);
+}
+
+void GetEXEVersionData(const std::string& psArquivo) {
+    GravarLog("GetEXEVersionData", true);
+    try {
+        // Linux executables carry no version resource: the running program
+        // answers from its compiled-in block, any other file has none.
+        const bool own = psArquivo.empty() || psArquivo == plat::ExecutablePath();
+        if (!own || !gAplicacao) return;
+        const VersionBlock& block = OwnVersionBlock();
+        auto read = [&](const char* key, std::string& field) {
+            auto it = block.strings.find(key);
+            if (it != block.strings.end()) field = it->second;
+        };
+        TEXEVersionData& d = gAplicacao->AppDef;
+        read("CompanyName", d.CompanyName);
+        read("FileDescription", d.FileDescription);
+        read("FileVersion", d.FileVersion);
+        read("InternalName", d.InternalName);
+        read("LegalCopyright", d.LegalCopyright);
+        read("LegalTrademarks", d.LegalTrademarks);
+        read("OriginalFileName", d.OriginalFileName);
+        read("ProductName", d.ProductName);
+        read("ProductVersion", d.ProductVersion);
+        read("Comments", d.Comments);
+        read("PrivateBuild", d.PrivateBuild);
+        read("SpecialBuild", d.SpecialBuild);
+    } catch (const std::exception& e) {
+        GravarLog(std::string("GetEXEVersionData: ") + e.what(), true);
+    }
+}
+
+namespace {
+bool DebuggerAttached() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("TracerPid:", 0) == 0) return std::stol(line.substr(10)) != 0;
+    return false;
+}
+}  // namespace
+
+bool IsDebug(bool pbSomenteDepurador) {
+    if (DebuggerAttached()) return true;
+    return !pbSomenteDepurador && ExisteParametro("DEBUG");
+}
+
+bool ExisteParametro(const std::string& psParametro) {
+    for (int i = 0; i <= ParamCount(); ++i)
+        if (ParamStr(i) == psParametro) return true;
+    return false;
+}
+
+std::string LerIniPdv(const std::string& psSecao, const std::string& psChave, const std::string& psPadrao,
+                      const std::string& psArquivoIni) {
+    try {
+        const std::string arquivo = psArquivoIni.empty() ? plat::MapPath("C:\\Moskari\\Conf\\Pdv.ini") : psArquivoIni;
+        return plat::IniFile(arquivo).ReadString(psSecao, psChave, psPadrao);
+    } catch (...) {
+        return psPadrao;
+    }
+}
+
+void SalvarDadosDebug(const std::string& psNome, const std::string& psSql) {
+    try {
+        if (!IsDebug(true)) return;
+        const std::string pasta = plat::ExecutableFolder() + "/_Dados/";
+        if (!plat::ForceDirectories(pasta)) return;
+        if (!psSql.empty()) {
+            std::string nome = pasta + psNome;
+            if (psNome.find('.') == std::string::npos) nome += ".sql";
+            std::ofstream(nome, std::ios::binary | std::ios::trunc) << psSql << "\r\n";
+        }
+    } catch (...) {
+    }
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The framework's global unit: the application record, the run switches,
+// small text/number/time helpers and the host probes.
+#include <memory>
+#include <string>
+#include <vector>
+
+// ---- Command line -------------------------------------------------------
+// Kept once at start so every thread sees the same words (element 0 is the
+// executable path).
+void SetParametros(int argc, const char* const* argv);
+void SetParametros(const std::vector<std::string>& args);
+int ParamCount();
+std::string ParamStr(int index);
+
+// ---- Application record -------------------------------------------------
+struct TEXEVersionData {
+    std::string CompanyName, FileDescription, FileVersion, ServiceName, InternalName, LegalCopyright,
+        LegalTrademarks, OriginalFileName, ProductName, ProductVersion, Comments, PrivateBuild, SpecialBuild;
+};
+
+enum class TipoControleMensagem { tpWindows, tpSistema, tpTouch, tpTimeTouch };
+
+class TAplicacao {
+public:
+    TAplicacao() = default;
+    int CodigoRegistroSistema = 0;
+    TEXEVersionData AppDef;
+    TipoControleMensagem ControleMensagem = TipoControleMensagem::tpWindows;
+    bool UsaCodigoClienteNovo = false;
+};
+
+// The process-wide record; null until InicializacaoVariaveis creates it.
+TAplicacao* Aplicacao();
+void InicializacaoVariaveis();
+void GetEXEVersionData(const std::string& psArquivo);
+// Drops the record (tests only).
+void ResetAplicacaoForTesting();
+
+bool IsDebug(bool pbSomenteDepurador = false);
+bool ExisteParametro(const std::string& psParametro);
+std::string LerIniPdv(const std::string& psSecao, const std::string& psChave, const std::string& psPadrao,
+                      const std::string& psArquivoIni = "");
+// Developer dump of a query's SQL text (only while a debugger is attached).
+void SalvarDadosDebug(const std::string& psNome, const std::string& psSql);
+
+// ---- Text, number and time helpers ---------------------------------------
+double TruncarCasas(int casas, double valor);
+std::string GetFusoHorario();
+template <typename T>
+T IIf(bool condicao, const T& verdadeiro, const T& falso) {
+    return condicao ? verdadeiro : falso;
+}
+std::string RemoverMascara(const std::string& texto);
+std::string PreencherZerosEsquerda(const std::string& texto, int tamanho);
+std::string LerIniServidor(const std::string& chave, const std::string& padrao, bool forcar = false);
+
+// ---- Host, network and service probes (never throw) ----------------------
+std::string GetIpLocal();
+std::string GetNomeComputador();
+std::string GetIpExterno();
+std::string GetMacAddress(int piIndice);
+bool IsConectadoInternet();
+std::string GetServiceNameByExe(const std::string& psExe);

@@ -1,0 +1,42 @@
+#pragma once
+// The one log of the system. Every subsystem writes its steps through
+// GravarLog; a line is "yyyy-mm-dd hh:nn:ss.zzz message" ending in CR LF, in
+// LOG/<base name>/<base name>.log under the station root, rotated at 10 MiB
+// into numbered zip archives. Lines go through the queued writer
+// (TFastLogger) when LogRapido is set, else straight into the file.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// Chosen once at start-up; true selects the queued writer.
+extern std::atomic<bool> LogRapido;
+
+constexpr std::uintmax_t kLogRotateBytes = 10485760;
+
+void GravarLog(const std::string& psMensagem, bool pbRemoverAcentos = true, bool pbGravarAgora = false);
+void GravarLogErro(const std::string& psMensagem);
+void RegistrarLog(const std::string& psMensagem);
+
+std::string GetNomeExecutavel();
+// Folder of the log, with a trailing '/'.
+std::string GetPastaLog();
+std::string GetArquivoLog();
+
+void VerificarTamanhoLog(const std::string& psArquivoLog);
+// Archives the log as number 0 after shifting the older archives up.
+// False when it failed; the failure is reported and the log stays in place.
+bool RotacionarLog(const std::string& psArquivoLog);
+
+std::string RemoverAcentos(const std::string& psTexto);
+
+// "yyyy-mm-dd hh:nn:ss.zzz " + message, stamped now.
+std::string FormatarLinhaLog(const std::string& psMensagem);
+
+// Where a rotation failure is reported. It must not block the thread that
+// logs: the default writes to standard error; the configuration window posts
+// a message box.
+void SetRotationFailureReporter(std::function<void(const std::string&)> reporter);
+
+// Restarts the synchronous writer's size-check count (tests only).
+void ResetLogSizeCounterForTesting();

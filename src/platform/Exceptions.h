@@ -1,0 +1,48 @@
+#pragma once
+// The exception family of the system. Log lines print an error's class name
+// (e.g. "ERRO DB -> EDatabaseError: ..."), so every class names itself here,
+// once; typeid names are compiler-specific and never used for that.
+#include <stdexcept>
+#include <string>
+
+namespace plat {
+
+class Exception : public std::runtime_error {
+public:
+    explicit Exception(const std::string& message) : std::runtime_error(message) {}
+    virtual std::string className() const { return "Exception"; }
+    std::string message() const { return what(); }
+};
+
+#define PLAT_EXCEPTION_CLASS(Name, Base)                                          \
+    class Name : public Base {                                                    \
+    public:                                                                       \
+        using Base::Base;                                                         \
+        std::string className() const override { return #Name; }                 \
+    };
+
+// Text that cannot be converted to a number, date or other type.
+PLAT_EXCEPTION_CLASS(EConvertError, Exception)
+// File, folder and other operating-system input/output failures.
+PLAT_EXCEPTION_CLASS(EInOutError, Exception)
+// Errors reported by the database server or the client library.
+PLAT_EXCEPTION_CLASS(EDatabaseError, Exception)
+// Transport failures of the HTTP client (refused, unreachable, time-out, TLS).
+PLAT_EXCEPTION_CLASS(ENetHTTPClientException, Exception)
+// Errors of the REST layer above the HTTP client (e.g. an HTTP 500 answer).
+PLAT_EXCEPTION_CLASS(ERESTException, Exception)
+// A body that is not well-formed XML, or XML that cannot be written.
+PLAT_EXCEPTION_CLASS(EXmlError, Exception)
+// Errors of the service manager (systemd) stand-in.
+PLAT_EXCEPTION_CLASS(EServiceError, Exception)
+
+#undef PLAT_EXCEPTION_CLASS
+
+// Class name of any exception: ours name themselves, the standard library's
+// are reported under the generic name.
+inline std::string ClassNameOf(const std::exception& e) {
+    if (auto* p = dynamic_cast<const Exception*>(&e)) return p->className();
+    return "Exception";
+}
+
+}  // namespace plat

@@ -1,0 +1,42 @@
+#pragma once
+// The process-wide number and date format and our own number formatting.
+// Numbers are never formatted by the C library: its locale and its shortest
+// round-trip form would change SQL literals and truncations (0.29 x 100 must
+// print "29", not "28,999999999999996").
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace plat {
+
+struct FormatSettingsData {
+    std::atomic<char> DecimalSeparator{','};
+    std::atomic<char> DateSeparator{'/'};
+    std::atomic<char> TimeSeparator{':'};
+};
+
+// The one process-wide object; starts with ',' and "dd/MM/yyyy".
+FormatSettingsData& FormatSettings();
+// Short date format; fixed at "dd/MM/yyyy", as the stations set it.
+inline const char* ShortDateFormat() { return "dd/MM/yyyy"; }
+
+// General form of the original platform: at most 15 significant digits,
+// trailing zeros dropped, the given decimal separator, exponent form only
+// when the integer part needs more than 15 digits or |v| < 0.00001.
+std::string FloatToStr(double value, char decimalSeparator);
+// The same with the process decimal separator.
+std::string FloatToStr(double value);
+
+// Parses a number written with the given decimal separator (blanks around it
+// allowed); throws EConvertError otherwise.
+double StrToFloat(const std::string& text, char decimalSeparator);
+double StrToFloat(const std::string& text);
+bool TryStrToFloat(const std::string& text, double& value, char decimalSeparator);
+
+// Parses a decimal integer (optional sign, blanks around allowed); throws
+// EConvertError with the platform's message otherwise.
+int64_t StrToInt64(const std::string& text);
+int StrToInt(const std::string& text);
+bool TryStrToInt64(const std::string& text, int64_t& value);
+
+}  // namespace plat

@@ -1,0 +1,159 @@
+#include "platform/HttpClient.h"
+
+#include <curl/curl.h>
+#include <strings.h>
+
+#include <cstdio>
+#include <memory>
+#include <mutex>
+
+#include "platform/Exceptions.h"
+#include "platform/TextCodec.h"
+
+namespace plat {
+
+namespace {
+
+void GlobalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Sink {
+    std::string* body = nullptr;
+    FILE* file = nullptr;
+    size_t received = 0;
+    size_t limit = 0;
+    bool overLimit = false;
+    HttpResponse* response = nullptr;
+};
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+    auto* sink = static_cast<Sink*>(user);
+    size_t n = size * count;
+    sink->received += n;
+    if (sink->limit && sink->received > sink->limit) {
+        sink->overLimit = true;
+        return 0;  // aborts the transfer
+    }
+    if (sink->file) return std::fwrite(data, 1, n, sink->file);
+    sink->body->append(data, n);
+    return n;
+}
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+    auto* sink = static_cast<Sink*>(user);
+    size_t n = size * count;
+    std::string line = Trim(std::string(data, n));
+    if (line.rfind("HTTP/", 0) == 0) {
+        // A new status line (after a redirect or a 100): start over.
+        sink->response->headers.clear();
+        size_t sp1 = line.find(' ');
+        size_t sp2 = sp1 == std::string::npos ? std::string::npos : line.find(' ', sp1 + 1);
+        sink->response->reason = sp2 == std::string::npos ? "" : line.substr(sp2 + 1);
+    } else if (size_t colon = line.find(':'); colon != std::string::npos) {
+        sink->response->headers.emplace_back(Trim(line.substr(0, colon)), Trim(line.substr(colon + 1)));
+    }
+    return n;
+}
+
+HttpResponse Perform(const HttpRequest& req, Sink& sink) {
+    GlobalInit();
+    std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
+    if (!curl) throw ENetHTTPClientException("Não foi possível iniciar o cliente HTTP");
+    HttpResponse resp;
+    sink.response = &resp;
+    CURL* c = curl.get();
+    char error[CURL_ERROR_SIZE] = {0};
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
+    curl_easy_setopt(c, CURLOPT_URL, req.url.c_str());
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnBody);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &sink);
+    if (!req.useProxy) curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
+    if (req.followRedirects) {
+        curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
+        curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    }
+    if (req.connectTimeoutMs > 0) curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, req.connectTimeoutMs);
+    if (req.timeoutMs > 0) curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, req.timeoutMs);
+    if (req.readTimeoutMs > 0) {
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, std::max(1L, (req.readTimeoutMs + 999) / 1000));
+    }
+    if (req.method == "GET") {
+        curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    } else {
+        if (req.method == "HEAD") curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+        else curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, req.method.c_str());
+    }
+    if (!req.body.empty() || req.method == "POST" || req.method == "PUT") {
+        curl_easy_setopt(c, CURLOPT_POSTFIELDS, req.body.data());
+        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(req.body.size()));
+    }
+
+    std::unique_ptr<curl_slist, void (*)(curl_slist*)> list(nullptr, curl_slist_free_all);
+    auto add = [&](const std::string& h) {
+        curl_slist* n = curl_slist_append(list.get(), h.c_str());
+        if (n) {
+            list.release();
+            list.reset(n);
+        }
+    };
+    bool hasAccept = false, hasContentType = false;
+    for (const auto& [k, v] : req.headers) {
+        add(k + ": " + v);
+        hasAccept |= strcasecmp(k.c_str(), "Accept") == 0;
+        hasContentType |= strcasecmp(k.c_str(), "Content-Type") == 0;
+    }
+    // Only the headers we name: none of the library's own defaults.
+    if (!hasAccept) add("Accept:");
+    if (!hasContentType) add("Content-Type:");
+    add("Expect:");
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, list.get());
+
+    CURLcode rc = curl_easy_perform(c);
+    if (sink.overLimit)
+        throw ENetHTTPClientException("Resposta maior que o limite de " + std::to_string(sink.limit) + " bytes");
+    if (rc != CURLE_OK) {
+        std::string msg = error[0] ? error : curl_easy_strerror(rc);
+        throw ENetHTTPClientException(msg);
+    }
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &resp.status);
+    return resp;
+}
+
+}  // namespace
+
+std::string HttpResponse::Header(const std::string& name) const {
+    for (const auto& [k, v] : headers)
+        if (strcasecmp(k.c_str(), name.c_str()) == 0) return v;
+    return "";
+}
+
+HttpResponse HttpClient::Execute(const HttpRequest& request) {
+    std::string body;
+    Sink sink;
+    sink.body = &body;
+    sink.limit = request.maxBodyBytes;
+    HttpResponse resp = Perform(request, sink);
+    resp.body = std::move(body);
+    return resp;
+}
+
+HttpResponse HttpClient::Download(const HttpRequest& request, const std::string& filePath) {
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(filePath.c_str(), "wb"), std::fclose);
+    if (!file) throw EInOutError("Não foi possível criar o arquivo " + filePath);
+    Sink sink;
+    sink.file = file.get();
+    sink.limit = request.maxBodyBytes;
+    HttpResponse resp = Perform(request, sink);
+    if (std::fflush(file.get()) != 0) throw EInOutError("Falha ao gravar o arquivo " + filePath);
+    return resp;
+}
+
+}  // namespace plat

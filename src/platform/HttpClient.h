@@ -1,0 +1,44 @@
+#pragma once
+// HTTP client on libcurl for the terminals, the web services, the update
+// download and the address lookup. A transport failure (refused, unreachable,
+// time-out, TLS, body over its limit) throws ENetHTTPClientException; any HTTP
+// status is an answer. Redirects are followed only when a request asks.
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace plat {
+
+using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
+
+struct HttpRequest {
+    std::string method = "GET";
+    std::string url;
+    HttpHeaders headers;      // sent as given, in order
+    std::string body;         // sent when not empty or when the method is POST/PUT
+    long connectTimeoutMs = 0;  // 0: the library's default
+    long timeoutMs = 0;         // whole exchange; 0: none
+    long readTimeoutMs = 0;     // longest silence while receiving; 0: none
+    bool followRedirects = false;
+    bool useProxy = false;      // station devices are always reached directly
+    size_t maxBodyBytes = 0;    // 0: no limit
+};
+
+struct HttpResponse {
+    long status = 0;
+    std::string reason;
+    HttpHeaders headers;
+    std::string body;
+    std::string Header(const std::string& name) const;  // case-insensitive; "" when absent
+};
+
+class HttpClient {
+public:
+    virtual ~HttpClient() = default;
+    virtual HttpResponse Execute(const HttpRequest& request);
+    // Streams the body into `filePath` (created or replaced); returns the
+    // answer without its body.
+    virtual HttpResponse Download(const HttpRequest& request, const std::string& filePath);
+};
+
+}  // namespace plat

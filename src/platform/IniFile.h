@@ -1,0 +1,46 @@
+#pragma once
+// INI settings files as the station programs share them: sections and keys
+// in any letter case (accented Latin letters folded too, for "CONFIGURAÇÃO"),
+// values trimmed, CRLF or LF lines. Files written by older tools in
+// Windows-1252 are read too; we always write UTF-8. A write replaces the file
+// in one rename, so a failure never leaves it truncated.
+#include <string>
+#include <vector>
+
+namespace plat {
+
+class IniFile {
+public:
+    // Loads the file when it exists (a missing file reads as empty). The name
+    // is looked up ignoring letter case inside its folder.
+    explicit IniFile(const std::string& path);
+
+    const std::string& FileName() const { return path_; }
+    bool SectionExists(const std::string& section) const;
+    bool ValueExists(const std::string& section, const std::string& key) const;
+    std::string ReadString(const std::string& section, const std::string& key, const std::string& def) const;
+    int ReadInteger(const std::string& section, const std::string& key, int def) const;
+    std::vector<std::string> ReadSection(const std::string& section) const;  // key names
+
+    // Changes the value (adding section and key when missing) and saves.
+    void WriteString(const std::string& section, const std::string& key, const std::string& value);
+    void WriteInteger(const std::string& section, const std::string& key, int value);
+    void DeleteKey(const std::string& section, const std::string& key);
+
+private:
+    struct Position {
+        long section = -1;  // line of the "[section]" header
+        long key = -1;      // line of the key, when present
+        long end = 0;       // line after the section's last key
+    };
+    Position Find(const std::string& section, const std::string& key) const;
+    void Save() const;  // throws EInOutError
+
+    std::string path_;
+    std::vector<std::string> lines_;
+};
+
+// Folds letter case for comparing section and key names.
+std::string FoldCase(const std::string& utf8);
+
+}  // namespace plat

@@ -1,0 +1,23 @@
+#pragma once
+// Conversions between UTF-8 (our strings) and Windows-1252, the code page
+// of the stations' systems: settings files may still be written in it, and
+// the validator of the terminal exchange is computed over its bytes.
+#include <string>
+
+namespace plat {
+
+bool IsValidUtf8(const std::string& s);
+// Decodes UTF-8 into code points; an invalid byte becomes U+FFFD.
+std::u32string Utf8ToCodePoints(const std::string& s);
+std::string CodePointsToUtf8(const std::u32string& s);
+// Characters outside Windows-1252 become '?'.
+std::string Utf8ToCp1252(const std::string& s);
+std::string Cp1252ToUtf8(const std::string& s);
+
+// Trims blanks and control characters (code <= 32) at both ends, as the
+// original platform's Trim does.
+std::string Trim(const std::string& s);
+std::string UpperCase(const std::string& s);  // ASCII letters only
+std::string LowerCase(const std::string& s);  // ASCII letters only
+
+}  // namespace plat

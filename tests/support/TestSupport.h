@@ -1,0 +1,59 @@
+#pragma once
+// Helpers shared by the tests: a throwaway station root, file reading and
+// running the real executable.
+#include <map>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// A fresh folder used as the station root (MOSKARI_ROOT) while it lives.
+class TempRoot {
+public:
+    TempRoot();
+    ~TempRoot();
+    TempRoot(const TempRoot&) = delete;
+    TempRoot& operator=(const TempRoot&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    std::string previous_;
+    bool hadPrevious_ = false;
+};
+
+// A fresh empty folder removed at the end.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& content);
+// Lines split on CR LF (a lone LF also ends a line).
+std::vector<std::string> ReadLines(const std::string& path);
+
+struct ProcessResult {
+    int exitCode = -1;  // -signal when killed by a signal
+    std::string out;
+    std::string err;
+};
+// Runs a program and waits for it; `env` entries are added to ours.
+ProcessResult RunProcess(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {},
+                         int timeoutSeconds = 120);
+
+// Copies the built executable to `folder/name` (0755) and returns the path.
+std::string CopyExecutable(const std::string& folder, const std::string& name = "Pumptagio");
+
+const char* PumptagioExe();
+std::string BinaryDir();
+std::string SourceDir();
+
+}  // namespace testsupport
