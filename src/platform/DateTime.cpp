@@ -37,8 +37,8 @@ const long kEpochOffset = 25569;  // 1970-01-01 as days since 1899-12-30
 
 std::string Pad(int v, int width) {
     std::string s = std::to_string(v);
-    while (static_cast<int>(s.size()) < width) s.insert(0, "0");
-    return s;
+    if (static_cast<int>(s.size()) >= width) return s;
+    return std::string(static_cast<size_t>(width) - s.size(), '0') + s;
 }
 
 }  // namespace

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <regex>
+
+#include "framework/ucGlobal.h"
+#include "framework/ucLog.h"
+#include "platform/Exceptions.h"
+#include "platform/FormatSettings.h"
+#include "platform/Paths.h"
+#include "support/TestSupport.h"
+
+TEST(TruncarCasas, CutsDecimalPlacesUnderTheCommaFormat) {
+    plat::FormatSettings().DecimalSeparator = ',';
+    struct Case {
+        int casas;
+        double value, expected;
+    } cases[] = {
+        {2, 0.29, 0.29}, {2, 0.57, 0.57}, {2, 1.15, 1.15},   {2, 4.35, 4.35},   {2, 1.239, 1.23},
+        {2, -1.239, -1.23}, {0, 7.9, 7.0}, {3, 12.3456, 12.345}, {2, 50.5, 50.5}, {9, 1.5, 1.5},
+    };
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(TruncarCasas(c.casas, c.value), c.expected) << c.value;
+    EXPECT_THROW(TruncarCasas(10, 1.0), plat::EConvertError);
+}
+
+TEST(TruncarCasas, DoesNotCutUnderThePointFormat) {
+    plat::FormatSettings().DecimalSeparator = '.';
+    EXPECT_DOUBLE_EQ(TruncarCasas(2, 1.239), 1.239);
+    plat::FormatSettings().DecimalSeparator = ',';
+}
+
+TEST(TextHelpers, RemoverMascaraAndPreencherZerosEsquerda) {
+    EXPECT_EQ(RemoverMascara("(11) 98765-4321"), "11987654321");
+    EXPECT_EQ(RemoverMascara("12.345.678/0001-90"), "12345678000190");
+    EXPECT_EQ(RemoverMascara("a b"), "ab");
+    EXPECT_EQ(RemoverMascara("{x}\\y"), "xy");
+    EXPECT_EQ(PreencherZerosEsquerda(" 42 ", 5), "00042");
+    EXPECT_EQ(PreencherZerosEsquerda("7654321", 4), "4321");
+    EXPECT_EQ(PreencherZerosEsquerda("", 3), "000");
+    EXPECT_EQ(IIf(true, std::string("a"), std::string("b")), "a");
+}
+
+TEST(GetFusoHorario, GivesTheWindowsStyleBiasInHours) {
+    const char* old = std::getenv("TZ");
+    std::string saved = old ? old : "";
+    struct Case {
+        const char* tz;
+        const char* expected;
+    } cases[] = {{"<-03>3", "GMT 3"}, {"<+01>-1", "GMT -1"}, {"UTC0", "GMT 0"}, {"<-0330>3:30", "GMT 3"}};
+    for (const auto& c : cases) {
+        setenv("TZ", c.tz, 1);
+        tzset();
+        EXPECT_EQ(GetFusoHorario(), c.expected) << c.tz;
+    }
+    if (old) setenv("TZ", saved.c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+}
+
+TEST(LerIniServidor, ReadsIpIniOnlyWhenForcedOrInDeveloperMode) {
+    testsupport::TempRoot root;
+    testsupport::WriteFile(root.path() + "/Conf/Ip.ini", "[SERVIDOR]\r\nPERFIL=HOMOLOGACAO\r\n");
+    SetParametros({"/x/Pumptagio"});
+    EXPECT_EQ(LerIniServidor("PERFIL", "PRODUCAO"), "PRODUCAO");
+    EXPECT_EQ(LerIniServidor("PERFIL", "PRODUCAO", true), "HOMOLOGACAO");
+    EXPECT_EQ(LerIniServidor("EXECUTAR", "N", true), "N");
+    SetParametros({"/x/Pumptagio", "x", "DEBUG"});
+    EXPECT_EQ(LerIniServidor("PERFIL", "PRODUCAO"), "HOMOLOGACAO");
+}
+
+TEST(RunSwitches, ExisteParametroIsExactAndIsDebugLooksEverywhere) {
+    SetParametros({"/opt/x/Pumptagio", "CONFIG", "DEBUG"});
+    EXPECT_TRUE(ExisteParametro("DEBUG"));
+    EXPECT_FALSE(ExisteParametro("debug"));
+    EXPECT_TRUE(ExisteParametro("/opt/x/Pumptagio"));
+    EXPECT_TRUE(IsDebug(false));
+    EXPECT_FALSE(IsDebug(true));  // no debugger attached
+    SetParametros({"/opt/x/Pumptagio"});
+    EXPECT_FALSE(IsDebug(false));
+}
+
+TEST(LerIniPdv, MissingFileOrKeyGivesTheDefault) {
+    testsupport::TempRoot root;
+    EXPECT_EQ(LerIniPdv("CONFIGURAÇÃO", "LOGANTIGO", "padrao"), "padrao");
+    testsupport::WriteFile(root.path() + "/Conf/PDV.ini", "[Configuração]\r\nLogAntigo=SIM\r\n");
+    EXPECT_EQ(LerIniPdv("CONFIGURAÇÃO", "LOGANTIGO", ""), "SIM");
+    EXPECT_EQ(LerIniPdv("CONFIGURAÇÃO", "OUTRA", "d"), "d");
+}
+
+TEST(InicializacaoVariaveis, FillsTheRecordFromTheOwnVersionBlock) {
+    testsupport::TempRoot root;
+    LogRapido = false;
+    ResetAplicacaoForTesting();
+    InicializacaoVariaveis();
+    ASSERT_NE(Aplicacao(), nullptr);
+    const TEXEVersionData& d = Aplicacao()->AppDef;
+    EXPECT_EQ(d.FileVersion, "26.04.1.1");
+    EXPECT_EQ(d.ProductName, "Pumptagio");
+    EXPECT_EQ(d.FileDescription, "Pumptagio");
+    EXPECT_EQ(d.ProductVersion, "1.0.0.0");
+    EXPECT_EQ(d.InternalName, plat::ExecutableFileName());
+    EXPECT_EQ(d.CompanyName, "");
+    EXPECT_EQ(Aplicacao()->ControleMensagem, TipoControleMensagem::tpWindows);
+    auto lines = testsupport::ReadLines(GetArquivoLog());
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].find("InicializacaoVariaveis - Inicio"), std::string::npos);
+    EXPECT_NE(lines[1].find(" GetEXEVersionData"), std::string::npos);
+    EXPECT_NE(lines[2].find("InicializacaoVariaveis - Fim"), std::string::npos);
+}
+
+TEST(HostProbes, NeverThrowAndKeepTheirForms) {
+    testsupport::TempRoot root;
+    LogRapido = false;
+    EXPECT_FALSE(GetNomeComputador().empty());
+    std::string ip = GetIpLocal();
+    EXPECT_TRUE(ip.empty() || std::regex_match(ip, std::regex(R"(\d+\.\d+\.\d+\.\d+)"))) << ip;
+    EXPECT_NE(ip.rfind("127.", 0), 0u) << "a loopback address is not the station's";
+    std::string mac = GetMacAddress(0);
+    EXPECT_TRUE(mac == "-----" || std::regex_match(mac, std::regex(R"(([0-9A-F]{2}-){5}[0-9A-F]{2})"))) << mac;
+    EXPECT_EQ(GetMacAddress(999), "-----");
+    // A console-started process is not a service.
+    EXPECT_EQ(GetServiceNameByExe(plat::ExecutableFileName()), "");
+    auto lines = testsupport::ReadLines(GetArquivoLog());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("GetServiceNameByExe: FIM - Resultado="), std::string::npos);
+}
+
+TEST(HostProbes, GetIpExternoIsEmptyWhenTheServiceCannotBeReached) {
+    setenv("PUMPTAGIO_URL_IP_EXTERNO", "http://127.0.0.1:9/", 1);
+    EXPECT_EQ(GetIpExterno(), "");
+    unsetenv("PUMPTAGIO_URL_IP_EXTERNO");
+}
