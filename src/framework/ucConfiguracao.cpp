@@ -10,3 +10,12 @@ std::string Setting(const char* env, const char* def) {
 }  // namespace
 
 std::string UrlIpExterno() { return Setting("PUMPTAGIO_URL_IP_EXTERNO", "https://api.ipify.org"); }
+
+std::string NamespaceServicoSemParar() {
+    return Setting("PUMPTAGIO_NAMESPACE_SERVICO_SEM_PARAR", "http://tempuri.org/");
+}
+
+std::string NamespaceDadosSemParar() {
+    return Setting("PUMPTAGIO_NAMESPACE_DADOS_SEM_PARAR",
+                   "http://schemas.datacontract.org/2004/07/IntegracaoSTPService");
+}

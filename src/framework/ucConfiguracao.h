@@ -6,3 +6,8 @@
 
 // Public what-is-my-address service (HTTP GET answers the caller's IPv4).
 std::string UrlIpExterno();  // PUMPTAGIO_URL_IP_EXTERNO
+
+// Namespace of the terminal's service (the "tem" prefix of the envelope).
+std::string NamespaceServicoSemParar();  // PUMPTAGIO_NAMESPACE_SERVICO_SEM_PARAR
+// Namespace of the terminal's data contract (the "int" prefix).
+std::string NamespaceDadosSemParar();  // PUMPTAGIO_NAMESPACE_DADOS_SEM_PARAR
