@@ -10,3 +10,5 @@ std::string Setting(const char* env, const char* def) {
 }  // namespace
 
 std::string UrlIpExterno() { return Setting("PUMPTAGIO_URL_IP_EXTERNO", "https://api.ipify.org"); }
+std::string PastaUnidadesSystemd() { return Setting("PUMPTAGIO_SYSTEMD_UNIT_DIR", "/etc/systemd/system"); }
+std::string ComandoSystemctl() { return Setting("PUMPTAGIO_SYSTEMCTL", "systemctl"); }

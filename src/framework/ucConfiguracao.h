@@ -6,3 +6,7 @@
 
 // Public what-is-my-address service (HTTP GET answers the caller's IPv4).
 std::string UrlIpExterno();  // PUMPTAGIO_URL_IP_EXTERNO
+// Folder of the systemd unit written by /INSTALL (tests use a temporary one).
+std::string PastaUnidadesSystemd();  // PUMPTAGIO_SYSTEMD_UNIT_DIR
+// The systemctl program the service manager runs.
+std::string ComandoSystemctl();  // PUMPTAGIO_SYSTEMCTL
