@@ -204,7 +204,7 @@ Outgoing Terminal::Handle(const Incoming& in) {
     bool withNsu = !rule.omitNsu;
     if (rule.nsu) {
         nsu = *rule.nsu;
-    } else if (rule.kind == AnswerKind::Approve) {
+    } else if (rule.kind == AnswerKind::Approve && withNsu) {
         char buf[32];
         std::snprintf(buf, sizeof buf, "%06llu", static_cast<unsigned long long>(nextNsu_++));
         nsu = buf;
