@@ -19,3 +19,5 @@ std::string NamespaceDadosSemParar() {
     return Setting("PUMPTAGIO_NAMESPACE_DADOS_SEM_PARAR",
                    "http://schemas.datacontract.org/2004/07/IntegracaoSTPService");
 }
+std::string PastaUnidadesSystemd() { return Setting("PUMPTAGIO_SYSTEMD_UNIT_DIR", "/etc/systemd/system"); }
+std::string ComandoSystemctl() { return Setting("PUMPTAGIO_SYSTEMCTL", "systemctl"); }

@@ -11,3 +11,7 @@ std::string UrlIpExterno();  // PUMPTAGIO_URL_IP_EXTERNO
 std::string NamespaceServicoSemParar();  // PUMPTAGIO_NAMESPACE_SERVICO_SEM_PARAR
 // Namespace of the terminal's data contract (the "int" prefix).
 std::string NamespaceDadosSemParar();  // PUMPTAGIO_NAMESPACE_DADOS_SEM_PARAR
+// Folder of the systemd unit written by /INSTALL (tests use a temporary one).
+std::string PastaUnidadesSystemd();  // PUMPTAGIO_SYSTEMD_UNIT_DIR
+// The systemctl program the service manager runs.
+std::string ComandoSystemctl();  // PUMPTAGIO_SYSTEMCTL

@@ -1,0 +1,198 @@
+#include "platform/ServiceManager.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <sstream>
+
+#include "platform/Exceptions.h"
+#include "platform/TextCodec.h"
+
+extern char** environ;
+
+namespace plat {
+
+bool RestartSettings::Complete() const {
+    return restart == "always" && restartUsec == 500000 && startLimitIntervalUsec == 0;
+}
+
+long long ParseTimeSpanUsec(const std::string& text) {
+    std::string t = Trim(text);
+    if (t == "infinity") return RestartSettings::kInfinity;
+    if (t.empty()) return -1;
+    static const std::pair<const char*, long long> units[] = {
+        {"usec", 1}, {"us", 1}, {"msec", 1000}, {"ms", 1000}, {"seconds", 1000000}, {"second", 1000000},
+        {"sec", 1000000}, {"s", 1000000}, {"minutes", 60000000}, {"minute", 60000000}, {"min", 60000000},
+        {"m", 60000000}, {"hours", 3600000000LL}, {"hour", 3600000000LL}, {"hr", 3600000000LL},
+        {"h", 3600000000LL}, {"days", 86400000000LL}, {"day", 86400000000LL}, {"d", 86400000000LL}};
+    long long total = 0;
+    size_t i = 0;
+    while (i < t.size()) {
+        while (i < t.size() && t[i] == ' ') ++i;
+        size_t start = i;
+        while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) ++i;
+        if (start == i) return -1;
+        long long n = std::stoll(t.substr(start, i - start));
+        size_t ustart = i;
+        while (i < t.size() && std::isalpha(static_cast<unsigned char>(t[i]))) ++i;
+        std::string unit = t.substr(ustart, i - ustart);
+        if (unit.empty()) {
+            total += n * 1000000;
+            continue;
+        }
+        bool known = false;
+        for (const auto& [name, factor] : units)
+            if (unit == name) {
+                total += n * factor;
+                known = true;
+                break;
+            }
+        if (!known) return -1;
+    }
+    return total;
+}
+
+CommandResult RunCommand(const std::vector<std::string>& argv) {
+    CommandResult result;
+    if (argv.empty()) return result;
+    int outPipe[2], errPipe[2];
+    if (::pipe2(outPipe, O_CLOEXEC) != 0) throw EServiceError("pipe falhou");
+    if (::pipe2(errPipe, O_CLOEXEC) != 0) {
+        ::close(outPipe[0]);
+        ::close(outPipe[1]);
+        throw EServiceError("pipe falhou");
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(outPipe[1]);
+    ::close(errPipe[1]);
+    if (rc != 0) {
+        ::close(outPipe[0]);
+        ::close(errPipe[0]);
+        result.exitCode = 127;
+        result.err = argv[0] + ": nao foi possivel executar";
+        return result;
+    }
+    pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+    std::string* sinks[2] = {&result.out, &result.err};
+    int open = 2;
+    while (open > 0) {
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !fds[i].revents) continue;
+            char buf[4096];
+            ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
+            if (n > 0) {
+                sinks[i]->append(buf, static_cast<size_t>(n));
+            } else if (n == 0 || errno != EINTR) {
+                ::close(fds[i].fd);
+                fds[i].fd = -1;
+                --open;
+            }
+        }
+    }
+    for (auto& f : fds)
+        if (f.fd >= 0) ::close(f.fd);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    return result;
+}
+
+SystemdServiceManager::SystemdServiceManager(std::string unitDirectory, std::string systemctl, CommandRunner runner)
+    : unitDirectory_(std::move(unitDirectory)), systemctl_(std::move(systemctl)), runner_(std::move(runner)) {}
+
+CommandResult SystemdServiceManager::Systemctl(const std::vector<std::string>& args, bool mustSucceed) {
+    std::vector<std::string> argv{systemctl_};
+    argv.insert(argv.end(), args.begin(), args.end());
+    CommandResult r = runner_(argv);
+    if (mustSucceed && r.exitCode != 0) {
+        std::string cmd;
+        for (const auto& a : argv) cmd += (cmd.empty() ? "" : " ") + a;
+        std::string detail = Trim(r.err.empty() ? r.out : r.err);
+        throw EServiceError(cmd + " falhou (codigo " + std::to_string(r.exitCode) + ")" +
+                            (detail.empty() ? "" : ": " + detail));
+    }
+    return r;
+}
+
+void SystemdServiceManager::Install(const UnitSettings& unit) {
+    WriteUnitFile(unitDirectory_, unit);
+    Systemctl({"daemon-reload"});
+    Systemctl({"enable", UnitFileName(unit.name)});
+}
+
+void SystemdServiceManager::Remove(const std::string& name) {
+    // A unit systemd does not know can still be removed from the folder.
+    Systemctl({"disable", UnitFileName(name)}, false);
+    bool existed = RemoveUnitFile(unitDirectory_, name);
+    Systemctl({"daemon-reload"});
+    if (!existed) throw EServiceError("O servico " + name + " nao esta instalado");
+}
+
+void SystemdServiceManager::Start(const std::string& name) { Systemctl({"start", UnitFileName(name)}); }
+
+void SystemdServiceManager::Stop(const std::string& name) { Systemctl({"stop", UnitFileName(name)}); }
+
+std::vector<std::pair<std::string, std::string>> SystemdServiceManager::Show(
+    const std::string& name, const std::vector<std::string>& properties) {
+    std::vector<std::string> args{"show"};
+    for (const auto& p : properties) args.push_back("--property=" + p);
+    args.push_back(UnitFileName(name));
+    CommandResult r = Systemctl(args);
+    std::vector<std::pair<std::string, std::string>> values;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+        size_t eq = line.find('=');
+        if (eq != std::string::npos) values.emplace_back(line.substr(0, eq), Trim(line.substr(eq + 1)));
+    }
+    return values;
+}
+
+ServiceState SystemdServiceManager::State(const std::string& name) {
+    std::string load, active;
+    for (const auto& [k, v] : Show(name, {"LoadState", "ActiveState"})) {
+        if (k == "LoadState") load = v;
+        if (k == "ActiveState") active = v;
+    }
+    if (load == "not-found") return ServiceState::NotInstalled;
+    if (active == "active" || active == "reloading") return ServiceState::Running;
+    if (active == "activating") return ServiceState::StartPending;
+    if (active == "deactivating") return ServiceState::StopPending;
+    if (active == "inactive" || active == "failed") return ServiceState::Stopped;
+    return ServiceState::Unknown;
+}
+
+RestartSettings SystemdServiceManager::QueryRestart(const std::string& name) {
+    RestartSettings s;
+    for (const auto& [k, v] : Show(name, {"Restart", "RestartUSec", "StartLimitIntervalUSec"})) {
+        if (k == "Restart") s.restart = v;
+        if (k == "RestartUSec") s.restartUsec = ParseTimeSpanUsec(v);
+        if (k == "StartLimitIntervalUSec") s.startLimitIntervalUsec = ParseTimeSpanUsec(v);
+    }
+    return s;
+}
+
+void SystemdServiceManager::InstallRestartDropIn(const std::string& name) {
+    WriteRestartDropIn(unitDirectory_, name);
+    Systemctl({"daemon-reload"});
+}
+
+}  // namespace plat

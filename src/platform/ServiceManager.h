@@ -1,0 +1,82 @@
+#pragma once
+// The service manager as the configuration window and the install switches
+// see it (the original's service control manager). SystemdServiceManager
+// drives systemd through systemctl, run by an injectable CommandRunner; a
+// test replaces either the runner or the whole interface. Promises:
+// - Install writes the unit (UnitFile.h) into the unit directory, then runs
+//   "systemctl daemon-reload" and "systemctl enable <name>.service".
+// - Remove runs "systemctl disable", deletes the unit and our drop-in, and
+//   reloads; EServiceError when no unit file was there.
+// - Start/Stop run "systemctl start|stop <name>.service".
+// - State and QueryRestart read "systemctl show" of the unit, so drop-ins
+//   count as systemd applies them.
+// - Every failed systemctl call throws EServiceError carrying its output.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/UnitFile.h"
+
+namespace plat {
+
+enum class ServiceState { NotInstalled, Stopped, StartPending, Running, StopPending, Unknown };
+
+// The restart settings systemd applies to a unit; the *Usec fields are -1
+// when unknown, kInfinity for "infinity".
+struct RestartSettings {
+    static constexpr long long kInfinity = -2;
+    std::string restart;
+    long long restartUsec = -1;
+    long long startLimitIntervalUsec = -1;
+    // Restart=always, RestartSec=500ms, StartLimitIntervalSec=0.
+    bool Complete() const;
+};
+
+// A systemd time span ("500ms", "0", "1min 30s", "infinity") in
+// microseconds; a bare number counts as seconds; -1 when unreadable.
+long long ParseTimeSpanUsec(const std::string& text);
+
+class ServiceManager {
+public:
+    virtual ~ServiceManager() = default;
+    virtual void Install(const UnitSettings& unit) = 0;
+    virtual void Remove(const std::string& name) = 0;
+    virtual void Start(const std::string& name) = 0;
+    virtual void Stop(const std::string& name) = 0;
+    virtual ServiceState State(const std::string& name) = 0;
+    virtual RestartSettings QueryRestart(const std::string& name) = 0;
+    // Writes the drop-in carrying the restart settings and reloads.
+    virtual void InstallRestartDropIn(const std::string& name) = 0;
+};
+
+struct CommandResult {
+    int exitCode = -1;  // -signal when killed by a signal; 127 when it could not start
+    std::string out;
+    std::string err;
+};
+using CommandRunner = std::function<CommandResult(const std::vector<std::string>& argv)>;
+// Runs argv[0] (looked up in PATH), waits, and captures both outputs.
+CommandResult RunCommand(const std::vector<std::string>& argv);
+
+class SystemdServiceManager : public ServiceManager {
+public:
+    explicit SystemdServiceManager(std::string unitDirectory = kDefaultUnitDirectory,
+                                   std::string systemctl = "systemctl", CommandRunner runner = RunCommand);
+    void Install(const UnitSettings& unit) override;
+    void Remove(const std::string& name) override;
+    void Start(const std::string& name) override;
+    void Stop(const std::string& name) override;
+    ServiceState State(const std::string& name) override;
+    RestartSettings QueryRestart(const std::string& name) override;
+    void InstallRestartDropIn(const std::string& name) override;
+
+private:
+    CommandResult Systemctl(const std::vector<std::string>& args, bool mustSucceed = true);
+    std::vector<std::pair<std::string, std::string>> Show(const std::string& name,
+                                                          const std::vector<std::string>& properties);
+    std::string unitDirectory_;
+    std::string systemctl_;
+    CommandRunner runner_;
+};
+
+}  // namespace plat

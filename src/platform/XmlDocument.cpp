@@ -1,0 +1,116 @@
+#include "platform/XmlDocument.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xmlsave.h>
+
+#include <mutex>
+
+#include "platform/Exceptions.h"
+#include "platform/TextCodec.h"
+
+namespace plat {
+
+namespace {
+
+void InitOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { xmlInitParser(); });
+}
+
+std::string Str(const xmlChar* s) { return s ? reinterpret_cast<const char*>(s) : ""; }
+
+XmlElementInfo Info(xmlNode* node) {
+    XmlElementInfo info;
+    info.localName = Str(node->name);
+    if (node->ns) {
+        info.namespaceUri = Str(node->ns->href);
+        info.qualifiedName = node->ns->prefix ? Str(node->ns->prefix) + ":" + info.localName : info.localName;
+    } else {
+        info.qualifiedName = info.localName;
+    }
+    xmlChar* content = xmlNodeGetContent(node);
+    info.text = Str(content);
+    xmlFree(content);
+    return info;
+}
+
+xmlNode* FindElement(xmlNode* node, const std::string& localName) {
+    for (; node; node = node->next) {
+        if (node->type != XML_ELEMENT_NODE) continue;
+        if (Str(node->name) == localName) return node;
+        if (xmlNode* found = FindElement(node->children, localName)) return found;
+    }
+    return nullptr;
+}
+
+bool HasDeclaration(const std::string& text) {
+    size_t i = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+    return text.compare(i, 5, "<?xml") == 0;
+}
+
+}  // namespace
+
+struct XmlDocument::Impl {
+    std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> doc{nullptr, xmlFreeDoc};
+};
+
+XmlDocument::XmlDocument(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+XmlDocument::XmlDocument(XmlDocument&&) noexcept = default;
+XmlDocument& XmlDocument::operator=(XmlDocument&&) noexcept = default;
+XmlDocument::~XmlDocument() = default;
+
+XmlDocument XmlDocument::Parse(const std::string& text) {
+    InitOnce();
+    if (text.size() > kMaxBytes)
+        throw EXmlError("XML maior que o limite de " + std::to_string(kMaxBytes) + " bytes");
+    if (text.empty()) throw EXmlError("XML vazio");
+    std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxt*)> ctxt(xmlNewParserCtxt(), xmlFreeParserCtxt);
+    if (!ctxt) throw EXmlError("Nao foi possivel criar o leitor de XML");
+    // No NOENT (entities stay unexpanded), no DTDLOAD, no network; errors
+    // are reported through the exception only. Blank text between elements
+    // is dropped so that writing re-indents.
+    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOBLANKS;
+    xmlDoc* raw = xmlCtxtReadMemory(ctxt.get(), text.data(), static_cast<int>(text.size()), nullptr, nullptr, options);
+    auto impl = std::make_unique<Impl>();
+    impl->doc.reset(raw);
+    if (!raw || !ctxt->wellFormed) {
+        const xmlError* err = xmlCtxtGetLastError(ctxt.get());
+        std::string msg = err && err->message ? Trim(err->message) : "XML mal formado";
+        if (err) msg += " (linha " + std::to_string(err->line) + ")";
+        throw EXmlError(msg);
+    }
+    if (raw->intSubset || raw->extSubset) throw EXmlError("Declaracao de tipo de documento (DTD) nao permitida");
+    if (!xmlDocGetRootElement(raw)) throw EXmlError("XML sem elemento raiz");
+    return XmlDocument(std::move(impl));
+}
+
+std::string XmlDocument::Format(const std::string& text) { return Parse(text).Write(HasDeclaration(text)); }
+
+std::string XmlDocument::Write(bool withDeclaration) const {
+    std::unique_ptr<xmlBuffer, void (*)(xmlBuffer*)> buffer(xmlBufferCreate(), xmlBufferFree);
+    int options = XML_SAVE_FORMAT | (withDeclaration ? 0 : XML_SAVE_NO_DECL);
+    xmlSaveCtxt* save = xmlSaveToBuffer(buffer.get(), "UTF-8", options);
+    if (!save) throw EXmlError("Nao foi possivel escrever o XML");
+    long rc = xmlSaveDoc(save, impl_->doc.get());
+    xmlSaveClose(save);
+    if (rc < 0) throw EXmlError("Nao foi possivel escrever o XML");
+    std::string out(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())),
+                    static_cast<size_t>(xmlBufferLength(buffer.get())));
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+}
+
+XmlElementInfo XmlDocument::Root() const { return Info(xmlDocGetRootElement(impl_->doc.get())); }
+
+std::vector<XmlElementInfo> XmlDocument::ChildrenOf(const std::string& localName) const {
+    std::vector<XmlElementInfo> out;
+    xmlNode* parent = FindElement(xmlDocGetRootElement(impl_->doc.get()), localName);
+    if (!parent) return out;
+    for (xmlNode* n = parent->children; n; n = n->next)
+        if (n->type == XML_ELEMENT_NODE) out.push_back(Info(n));
+    return out;
+}
+
+}  // namespace plat

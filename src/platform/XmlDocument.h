@@ -1,0 +1,49 @@
+#pragma once
+// XML on libxml2 for the terminal exchange and the dataset packets.
+// Promises:
+// - Parse refuses (EXmlError) a body over kMaxBytes, text that is not
+//   well-formed, and any document type declaration: no DTD is loaded, no
+//   entity is declared or expanded (only the five predefined ones and
+//   character references), nothing is fetched from the network.
+// - Write gives the document indented by two blanks per level; an element
+//   holding only text stays on one line with its text unchanged. The XML
+//   declaration is written only when asked.
+// - Format(text) = Parse + Write, keeping a declaration the text had.
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+struct XmlElementInfo {
+    std::string qualifiedName;  // as written, e.g. "int:validador"
+    std::string localName;
+    std::string namespaceUri;
+    std::string text;  // text content, entities and character references resolved
+};
+
+class XmlDocument {
+public:
+    static constexpr size_t kMaxBytes = 1024 * 1024;
+
+    static XmlDocument Parse(const std::string& text);
+    static std::string Format(const std::string& text);
+
+    XmlDocument(XmlDocument&&) noexcept;
+    XmlDocument& operator=(XmlDocument&&) noexcept;
+    ~XmlDocument();
+
+    std::string Write(bool withDeclaration = false) const;
+    XmlElementInfo Root() const;
+    // Element children, in document order, of the first element (depth
+    // first, document order) whose local name is `localName`; empty when
+    // there is no such element.
+    std::vector<XmlElementInfo> ChildrenOf(const std::string& localName) const;
+
+private:
+    struct Impl;
+    explicit XmlDocument(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace plat

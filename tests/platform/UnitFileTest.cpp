@@ -1,0 +1,212 @@
+#include "platform/UnitFile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "support/TestSupport.h"
+#include "platform/Exceptions.h"
+#include "platform/ServiceManager.h"
+#include "platform/ServiceSwitches.h"
+
+namespace {
+
+using testsupport::ReadFile;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+namespace fs = std::filesystem;
+
+std::string Executable(const std::string& dir, const std::string& name) {
+    std::string path = dir + "/" + name;
+    WriteFile(path, "#!/bin/sh\nexit 0\n");
+    chmod(path.c_str(), 0755);
+    return path;
+}
+
+TEST(UnitFileTest, WritesTheServiceUnitAndRemovesIt) {
+    TempDir dir;
+    plat::UnitSettings unit;
+    unit.executable = "/opt/moskari/Services/Pumptagio/Pumptagio";
+    plat::WriteUnitFile(dir.path(), unit);
+    EXPECT_EQ(ReadFile(dir.path() + "/ServicoSemParar.service"),
+              "[Unit]\n"
+              "Description=Pumptagio\n"
+              "StartLimitIntervalSec=0\n"
+              "\n"
+              "[Service]\n"
+              "Type=notify\n"
+              "ExecStart=/opt/moskari/Services/Pumptagio/Pumptagio\n"
+              "Restart=always\n"
+              "RestartSec=500ms\n"
+              "TimeoutStartSec=180\n"
+              "TimeoutStopSec=infinity\n"
+              "\n"
+              "[Install]\n"
+              "WantedBy=multi-user.target\n");
+    plat::WriteRestartDropIn(dir.path(), "ServicoSemParar");
+    EXPECT_TRUE(fs::exists(dir.path() + "/ServicoSemParar.service.d/recuperacao.conf"));
+    EXPECT_TRUE(plat::RemoveUnitFile(dir.path(), "ServicoSemParar"));
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+    EXPECT_FALSE(plat::RemoveUnitFile(dir.path(), "ServicoSemParar"));
+
+    unit.executable = "Pumptagio";  // not absolute
+    EXPECT_THROW(plat::WriteUnitFile(dir.path(), unit), plat::EServiceError);
+}
+
+TEST(UnitFileTest, ExecPathIsQuotedAndEscapedForSystemd) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"/opt/a/Pumptagio", "/opt/a/Pumptagio"},
+        {"/opt/my station/Pumptagio", "\"/opt/my station/Pumptagio\""},
+        {"/opt/100%/Pumptagio", "/opt/100%%/Pumptagio"},
+        {"/opt/$HOME/Pumptagio", "/opt/$$HOME/Pumptagio"},
+        {"/opt/a\"b/P", "\"/opt/a\\\"b/P\""},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(plat::QuoteExecPath(in), out) << in;
+}
+
+// Lines about our unit or drop-in; the machine's own units are not ours.
+std::string Complaints(const testsupport::ProcessResult& r) {
+    std::string ours;
+    std::istringstream lines(r.err + r.out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("ServicoSemParar") != std::string::npos || line.find("recuperacao") != std::string::npos)
+            ours += line + "\n";
+    return ours;
+}
+
+TEST(UnitFileTest, SystemdAnalyzeVerifyAcceptsTheUnitWithoutWarning) {
+    if (!fs::exists("/usr/bin/systemd-analyze") && !fs::exists("/bin/systemd-analyze"))
+        GTEST_SKIP() << "systemd-analyze not installed";
+    for (const std::string folder : {"bin", "dir with blank"}) {
+        TempDir dir;
+        fs::create_directories(dir.path() + "/" + folder);
+        plat::UnitSettings unit;
+        unit.executable = Executable(dir.path() + "/" + folder, "Pumptagio");
+        plat::WriteUnitFile(dir.path(), unit);
+        plat::WriteRestartDropIn(dir.path(), unit.name);
+        auto r = testsupport::RunProcess(
+            {"/usr/bin/systemd-analyze", "verify", "--man=no", dir.path() + "/ServicoSemParar.service"},
+            {{"SYSTEMD_UNIT_PATH", dir.path() + ":"}});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(Complaints(r), "");
+        // The check does see a bad setting in our unit.
+        WriteFile(dir.path() + "/ServicoSemParar.service",
+                  ReadFile(dir.path() + "/ServicoSemParar.service") + "[Service]\nRestartSec=soon\n");
+        r = testsupport::RunProcess({"/usr/bin/systemd-analyze", "verify", "--man=no",
+                                     dir.path() + "/ServicoSemParar.service"},
+                                    {{"SYSTEMD_UNIT_PATH", dir.path() + ":"}});
+        EXPECT_NE(Complaints(r), "");
+    }
+}
+
+TEST(ServiceSwitchesTest, AnyCaseAfterSlashOrDash) {
+    struct Case {
+        std::vector<std::string> args;
+        bool install, uninstall, silent;
+    };
+    const Case cases[] = {
+        {{"/INSTALL"}, true, false, false},
+        {{"-install", "/Silent"}, true, false, true},
+        {{"x", "-UnInstall"}, false, true, false},
+        {{"--install", "INSTALL", "/INSTALLX", "/"}, false, false, false},
+        {{"-silent", "/uninstall"}, false, true, true},
+    };
+    for (const auto& c : cases) {
+        auto s = plat::ParseServiceSwitches(c.args);
+        EXPECT_EQ(s.install, c.install) << c.args[0];
+        EXPECT_EQ(s.uninstall, c.uninstall) << c.args[0];
+        EXPECT_EQ(s.silent, c.silent) << c.args[0];
+    }
+}
+
+TEST(ServiceManagerTest, TimeSpansAsSystemdPrintsThem) {
+    const std::pair<const char*, long long> cases[] = {
+        {"500ms", 500000}, {"0", 0}, {"1min 30s", 90000000}, {"100ms", 100000},
+        {"infinity", plat::RestartSettings::kInfinity}, {"", -1}, {"5 parsecs", -1}};
+    for (const auto& [text, usec] : cases) EXPECT_EQ(plat::ParseTimeSpanUsec(text), usec) << text;
+}
+
+struct Recorder {
+    std::vector<std::string> commands;
+    std::map<std::string, plat::CommandResult> answers;  // by command line
+    plat::CommandRunner Runner() {
+        return [this](const std::vector<std::string>& argv) {
+            std::string line;
+            for (const auto& a : argv) line += (line.empty() ? "" : " ") + a;
+            commands.push_back(line);
+            auto it = answers.find(line);
+            return it == answers.end() ? plat::CommandResult{0, "", ""} : it->second;
+        };
+    }
+};
+
+TEST(ServiceManagerTest, SystemdManagerWritesUnitsAndRunsSystemctl) {
+    TempDir dir;
+    Recorder rec;
+    plat::SystemdServiceManager manager(dir.path(), "/usr/bin/systemctl", rec.Runner());
+    plat::UnitSettings unit;
+    unit.executable = "/opt/x/Pumptagio";
+    manager.Install(unit);
+    EXPECT_TRUE(fs::exists(dir.path() + "/ServicoSemParar.service"));
+    manager.Start("ServicoSemParar");
+    manager.Stop("ServicoSemParar");
+    manager.Remove("ServicoSemParar");
+    EXPECT_FALSE(fs::exists(dir.path() + "/ServicoSemParar.service"));
+    EXPECT_EQ(rec.commands, (std::vector<std::string>{
+                                "/usr/bin/systemctl daemon-reload",
+                                "/usr/bin/systemctl enable ServicoSemParar.service",
+                                "/usr/bin/systemctl start ServicoSemParar.service",
+                                "/usr/bin/systemctl stop ServicoSemParar.service",
+                                "/usr/bin/systemctl disable ServicoSemParar.service",
+                                "/usr/bin/systemctl daemon-reload",
+                            }));
+    EXPECT_THROW(manager.Remove("ServicoSemParar"), plat::EServiceError);
+
+    rec.answers["/usr/bin/systemctl start ServicoSemParar.service"] = {1, "", "Unit not found.\n"};
+    try {
+        manager.Start("ServicoSemParar");
+        ADD_FAILURE() << "no error";
+    } catch (const plat::EServiceError& e) {
+        EXPECT_NE(std::string(e.what()).find("Unit not found."), std::string::npos);
+    }
+}
+
+TEST(ServiceManagerTest, StateAndRestartSettingsComeFromSystemctlShow) {
+    Recorder rec;
+    plat::SystemdServiceManager manager("/nonexistent", "systemctl", rec.Runner());
+    const std::string show = "systemctl show --property=LoadState --property=ActiveState ServicoSemParar.service";
+    const std::pair<std::string, plat::ServiceState> states[] = {
+        {"LoadState=not-found\nActiveState=inactive\n", plat::ServiceState::NotInstalled},
+        {"LoadState=loaded\nActiveState=active\n", plat::ServiceState::Running},
+        {"LoadState=loaded\nActiveState=activating\n", plat::ServiceState::StartPending},
+        {"LoadState=loaded\nActiveState=deactivating\n", plat::ServiceState::StopPending},
+        {"LoadState=loaded\nActiveState=failed\n", plat::ServiceState::Stopped},
+    };
+    for (const auto& [out, state] : states) {
+        rec.answers[show] = {0, out, ""};
+        EXPECT_EQ(manager.State("ServicoSemParar"), state) << out;
+    }
+    const std::string restart =
+        "systemctl show --property=Restart --property=RestartUSec --property=StartLimitIntervalUSec "
+        "ServicoSemParar.service";
+    rec.answers[restart] = {0, "Restart=always\nRestartUSec=500ms\nStartLimitIntervalUSec=0\n", ""};
+    EXPECT_TRUE(manager.QueryRestart("ServicoSemParar").Complete());
+    rec.answers[restart] = {0, "Restart=no\nRestartUSec=100ms\nStartLimitIntervalUSec=10s\n", ""};
+    auto s = manager.QueryRestart("ServicoSemParar");
+    EXPECT_FALSE(s.Complete());
+    EXPECT_EQ(s.restart, "no");
+    EXPECT_EQ(s.restartUsec, 100000);
+}
+
+TEST(ServiceManagerTest, RunCommandCapturesOutputAndExitCode) {
+    auto r = plat::RunCommand({"/bin/sh", "-c", "echo out; echo err >&2; exit 7"});
+    EXPECT_EQ(r.exitCode, 7);
+    EXPECT_EQ(r.out, "out\n");
+    EXPECT_EQ(r.err, "err\n");
+    EXPECT_EQ(plat::RunCommand({"/nonexistent/systemctl"}).exitCode, 127);
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+#include "platform/XmlDocument.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/Exceptions.h"
+
+namespace {
+
+TEST(XmlDocumentTest, FormatIndentsAndKeepsTextElementsOnOneLine) {
+    const std::string in =
+        "<s:Envelope xmlns:s=\"urn:s\" xmlns:a=\"urn:a\"><s:Body>  <a:codigoResposta>0</a:codigoResposta>"
+        "<a:nsuSemParar>000987</a:nsuSemParar><a:x>a &amp; b &lt; c</a:x></s:Body></s:Envelope>";
+    EXPECT_EQ(plat::XmlDocument::Format(in),
+              "<s:Envelope xmlns:s=\"urn:s\" xmlns:a=\"urn:a\">\n"
+              "  <s:Body>\n"
+              "    <a:codigoResposta>0</a:codigoResposta>\n"
+              "    <a:nsuSemParar>000987</a:nsuSemParar>\n"
+              "    <a:x>a &amp; b &lt; c</a:x>\n"
+              "  </s:Body>\n"
+              "</s:Envelope>");
+    // Formatting is stable, and a declaration the text had is kept.
+    EXPECT_EQ(plat::XmlDocument::Format(plat::XmlDocument::Format(in)), plat::XmlDocument::Format(in));
+    EXPECT_EQ(plat::XmlDocument::Format("<?xml version=\"1.0\" encoding=\"UTF-8\"?><r><c>1</c></r>"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r>\n  <c>1</c>\n</r>");
+}
+
+TEST(XmlDocumentTest, ChildrenGiveNamesNamespacesAndUnescapedText) {
+    auto doc = plat::XmlDocument::Parse(
+        "<e:Envelope xmlns:e=\"urn:e\" xmlns:int=\"urn:i\"><e:Body><request>"
+        "<int:a>R&amp;D &#65;</int:a><int:b/></request></e:Body></e:Envelope>");
+    EXPECT_EQ(doc.Root().localName, "Envelope");
+    auto kids = doc.ChildrenOf("request");
+    ASSERT_EQ(kids.size(), 2u);
+    EXPECT_EQ(kids[0].qualifiedName, "int:a");
+    EXPECT_EQ(kids[0].localName, "a");
+    EXPECT_EQ(kids[0].namespaceUri, "urn:i");
+    EXPECT_EQ(kids[0].text, "R&D A");
+    EXPECT_EQ(kids[1].text, "");
+    EXPECT_TRUE(doc.ChildrenOf("missing").empty());
+}
+
+TEST(XmlDocumentTest, RefusesWhatIsNotPlainWellFormedXml) {
+    const std::string laughs =
+        "<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ENTITY lol \"lol\">"
+        "<!ENTITY lol1 \"&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;\">"
+        "<!ENTITY lol2 \"&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;\">"
+        "<!ENTITY lol3 \"&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;\">]><lolz>&lol3;</lolz>";
+    const std::string external =
+        "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><r>&x;</r>";
+    const std::string externalDtd = "<!DOCTYPE r SYSTEM \"http://127.0.0.1:1/evil.dtd\"><r/>";
+    const std::string tooBig = "<r>" + std::string(plat::XmlDocument::kMaxBytes, 'x') + "</r>";
+    const std::string cases[] = {laughs, external, externalDtd, "<r>&undeclared;</r>", tooBig, "", "nao e XML",
+                                 "<html><body>erro</html>", "<a></b>", "<r/><s/>"};
+    for (const auto& c : cases) {
+        EXPECT_THROW(plat::XmlDocument::Parse(c), plat::EXmlError) << c.substr(0, 80);
+    }
+    // Exactly at the limit is accepted.
+    std::string atLimit = "<r>" + std::string(plat::XmlDocument::kMaxBytes - 7, 'x') + "</r>";
+    ASSERT_EQ(atLimit.size(), plat::XmlDocument::kMaxBytes);
+    EXPECT_NO_THROW(plat::XmlDocument::Parse(atLimit));
+}
+
+}  // namespace

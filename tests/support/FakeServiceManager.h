@@ -1,0 +1,72 @@
+#pragma once
+// A service manager in memory for tests: keeps installed units, states and
+// restart settings, records every call, and fails the calls a test names.
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/Exceptions.h"
+#include "platform/ServiceManager.h"
+
+namespace testsupport {
+
+class FakeServiceManager : public plat::ServiceManager {
+public:
+    std::vector<std::string> calls;              // "Install ServicoSemParar", ...
+    std::map<std::string, plat::UnitSettings> units;
+    std::map<std::string, plat::ServiceState> states;
+    std::map<std::string, plat::RestartSettings> restart;
+    std::set<std::string> failing;               // call names that throw EServiceError
+    bool dropInTakesEffect = true;               // the reload applies the drop-in
+
+    void Install(const plat::UnitSettings& unit) override {
+        Call("Install", unit.name);
+        units[unit.name] = unit;
+        states[unit.name] = plat::ServiceState::Stopped;
+        restart[unit.name] = Complete();
+    }
+    void Remove(const std::string& name) override {
+        Call("Remove", name);
+        if (!units.erase(name)) throw plat::EServiceError("O servico " + name + " nao esta instalado");
+        states.erase(name);
+        restart.erase(name);
+    }
+    void Start(const std::string& name) override {
+        Call("Start", name);
+        states[name] = plat::ServiceState::Running;
+    }
+    void Stop(const std::string& name) override {
+        Call("Stop", name);
+        states[name] = plat::ServiceState::Stopped;
+    }
+    plat::ServiceState State(const std::string& name) override {
+        Call("State", name);
+        auto it = states.find(name);
+        return it == states.end() ? plat::ServiceState::NotInstalled : it->second;
+    }
+    plat::RestartSettings QueryRestart(const std::string& name) override {
+        Call("QueryRestart", name);
+        return restart[name];
+    }
+    void InstallRestartDropIn(const std::string& name) override {
+        Call("InstallRestartDropIn", name);
+        if (dropInTakesEffect) restart[name] = Complete();
+    }
+
+    static plat::RestartSettings Complete() {
+        plat::RestartSettings s;
+        s.restart = "always";
+        s.restartUsec = 500000;
+        s.startLimitIntervalUsec = 0;
+        return s;
+    }
+
+private:
+    void Call(const std::string& what, const std::string& name) {
+        calls.push_back(what + " " + name);
+        if (failing.count(what)) throw plat::EServiceError(what + " recusado");
+    }
+};
+
+}  // namespace testsupport
