@@ -138,6 +138,7 @@ void PgConnection::Open(const PgConnectSettings& s) {
     }
 
     const std::string timeout = std::to_string(s.connectTimeoutSeconds);
+    const std::string utf8 = "UTF8";
     std::string messages;
     for (const auto& address : addresses) {
         std::vector<const char*> keys, values;
@@ -154,7 +155,7 @@ void PgConnection::Open(const PgConnectSettings& s) {
         add("password", s.password);
         add("application_name", s.applicationName);
         add("connect_timeout", timeout);
-        add("client_encoding", "UTF8");
+        add("client_encoding", utf8);
         keys.push_back(nullptr);
         values.push_back(nullptr);
 
