@@ -21,3 +21,11 @@ std::string NamespaceDadosSemParar() {
 }
 std::string PastaUnidadesSystemd() { return Setting("PUMPTAGIO_SYSTEMD_UNIT_DIR", "/etc/systemd/system"); }
 std::string ComandoSystemctl() { return Setting("PUMPTAGIO_SYSTEMCTL", "systemctl"); }
+std::string SenhaPadraoBanco() { return Setting("PUMPTAGIO_SENHA_BANCO_PADRAO", "807391"); }
+
+int TempoLimiteConexaoBanco() {
+    const std::string v = Setting("PUMPTAGIO_DB_CONNECT_TIMEOUT", "3");
+    char* end = nullptr;
+    long n = std::strtol(v.c_str(), &end, 10);
+    return end && *end == '\0' && n > 0 && n < 3600 ? static_cast<int>(n) : 3;
+}

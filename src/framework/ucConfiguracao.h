@@ -15,3 +15,9 @@ std::string NamespaceDadosSemParar();  // PUMPTAGIO_NAMESPACE_DADOS_SEM_PARAR
 std::string PastaUnidadesSystemd();  // PUMPTAGIO_SYSTEMD_UNIT_DIR
 // The systemctl program the service manager runs.
 std::string ComandoSystemctl();  // PUMPTAGIO_SYSTEMCTL
+// Database password used when the connection settings file has no SENHA key
+// (the stations' built-in default).
+std::string SenhaPadraoBanco();  // PUMPTAGIO_SENHA_BANCO_PADRAO
+
+// Seconds libpq waits for each address of the database server to answer.
+int TempoLimiteConexaoBanco();  // PUMPTAGIO_DB_CONNECT_TIMEOUT

@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+namespace plat {
+class PgConnection;
+}
+
 // ---- Command line -------------------------------------------------------
 // Kept once at start so every thread sees the same words (element 0 is the
 // executable path).
@@ -62,3 +66,10 @@ std::string GetIpExterno();
 std::string GetMacAddress(int piIndice);
 bool IsConectadoInternet();
 std::string GetServiceNameByExe(const std::string& psExe);
+
+// True when a table of exactly that name (letter case counts) exists in any
+// schema; false when not or on any error.
+bool ExisteTabela(plat::PgConnection& pConexao, const std::string& psTabela);
+// Value of the first connection parameter line whose upper-case form contains
+// psParametro upper-cased, cut to 100 characters; empty when none.
+std::string GetParametroConexao(const plat::PgConnection& pConexao, const std::string& psParametro);

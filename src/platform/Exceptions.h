@@ -25,6 +25,9 @@ public:
 PLAT_EXCEPTION_CLASS(EConvertError, Exception)
 // File, folder and other operating-system input/output failures.
 PLAT_EXCEPTION_CLASS(EInOutError, Exception)
+// A value of one type assigned where another is required (a text into an
+// integer property, ...).
+PLAT_EXCEPTION_CLASS(EInvalidCast, Exception)
 // Errors reported by the database server or the client library.
 PLAT_EXCEPTION_CLASS(EDatabaseError, Exception)
 // Transport failures of the HTTP client (refused, unreachable, time-out, TLS).

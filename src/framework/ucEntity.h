@@ -1,0 +1,264 @@
+#pragma once
+// Entities and their mapping to tables, declared once, next to the fields.
+//
+// An entity derives from TEntidade<itself> (which derives from TGenericEntity)
+// and has a static Mapeamento() that names its class, its class attributes
+// and, property by property in declaration order, the property's name, its
+// member (or getter and setter) and its attributes in declaration order.
+// Names are lower-cased as they are stored. ForeingKey, ReadOnly and Truncar
+// act only on a FieldName declared after them, as the walk over a property's
+// attributes sets them as flags for the FieldName that follows.
+//
+//   // ucFipe.h
+//   class TFipe : public TEntidade<TFipe> {
+//   public:
+//       int fip_cd_fipe = 0;
+//       std::string fip_ds_placa, fip_js_dados;
+//       TDateTime fip_ts_consulta;                  // TDate and TTime likewise
+//       int fip_cd_marca = 0;
+//
+//       static TMapaEntidade Mapeamento() {
+//           return TMapa<TFipe>("TFipe", TableName("FIPE"), KeyField("fip_cd_fipe"),
+//                               GeneratedQry("select nextval('fipe_fip_cd_fipe_seq' ) "))
+//               .Prop("fip_cd_fipe", &TFipe::fip_cd_fipe, FieldName("fip_cd_fipe"))
+//               .Prop("fip_ds_placa", &TFipe::fip_ds_placa, FieldName("fip_ds_placa"))
+//               .Prop("fip_js_dados", &TFipe::fip_js_dados, FieldName("fip_js_dados"))
+//               .Prop("fip_ts_consulta", &TFipe::fip_ts_consulta, FieldName("fip_ts_consulta"))
+//               .Prop("fip_cd_marca", &TFipe::fip_cd_marca, ForeingKey(), FieldName("fip_cd_marca"));
+//       }
+//   };
+//
+// A property whose setter has side effects that must run on load is declared
+// with its pair: .Prop("ven_vl_total", &TVenda::getTotal, &TVenda::setTotal, FieldName("total")).
+// The class is registered under "uc" + its name without the T + "." + its
+// name ("ucFipe.TFipe") as soon as any code of the program constructs it
+// (its data-access object does), which is what class-notation SQL looks up.
+//
+// Property types: int (Integer), int64_t, std::string, double (floats and
+// currency), bool, TDateTime, TDate, TTime, std::vector<uint8_t> (bytes).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "framework/ucAtribEntity.h"
+#include "platform/DateTime.h"
+
+enum class TTipoPropriedade { Integer, Int64, String, Float, Boolean, DateTime, Date, Time, Bytes };
+
+// Date, time and date-time properties: a TDateTime value (days since
+// 1899-12-30) whose declared type the SQL literals and JSON tell apart.
+template <TTipoPropriedade K>
+struct TDataTipada {
+    plat::TDateTime Value = 0;
+    constexpr TDataTipada() = default;
+    constexpr TDataTipada(plat::TDateTime v) : Value(v) {}  // NOLINT: converts like the value it holds
+    constexpr operator plat::TDateTime() const { return Value; }
+};
+using TDateTime = TDataTipada<TTipoPropriedade::DateTime>;
+using TDate = TDataTipada<TTipoPropriedade::Date>;
+using TTime = TDataTipada<TTipoPropriedade::Time>;
+using TBytes = std::vector<std::uint8_t>;
+
+// A property value with its declared type. Assigning it to a property of
+// another type follows the platform's casts: integers widen to 64 bits and to
+// floats and dates, dates and floats interchange; anything else (a text into
+// a number, a number into a text) throws EInvalidCast.
+class TValor {
+public:
+    TValor() : tipo_(TTipoPropriedade::String), dado_(std::string()) {}
+    TValor(int v) : tipo_(TTipoPropriedade::Integer), dado_(static_cast<std::int64_t>(v)) {}
+    TValor(std::int64_t v) : tipo_(TTipoPropriedade::Int64), dado_(v) {}
+    TValor(std::string v) : tipo_(TTipoPropriedade::String), dado_(std::move(v)) {}
+    TValor(const char* v) : TValor(std::string(v)) {}
+    TValor(double v) : tipo_(TTipoPropriedade::Float), dado_(v) {}
+    TValor(bool v) : tipo_(TTipoPropriedade::Boolean), dado_(v) {}
+    template <TTipoPropriedade K>
+    TValor(TDataTipada<K> v) : tipo_(K), dado_(v.Value) {}
+    TValor(TBytes v) : tipo_(TTipoPropriedade::Bytes), dado_(std::move(v)) {}
+
+    TTipoPropriedade Tipo() const { return tipo_; }
+    // Only an empty byte array is empty: texts, numbers, dates and Booleans never are.
+    bool IsEmpty() const;
+
+    // Casts as described above; throw EInvalidCast.
+    int AsInteger() const;
+    std::int64_t AsInt64() const;
+    std::string AsString() const;
+    double AsFloat() const;  // also dates
+    bool AsBoolean() const;
+    const TBytes& AsBytes() const;
+    template <class M>
+    M As() const;
+
+    // The value as text: numbers in the general form, Booleans "True"/"False",
+    // dates "dd/mm/yyyy", times "hh:nn:ss", date-times both (time left out at
+    // midnight).
+    std::string ToString() const;
+
+private:
+    TTipoPropriedade tipo_;
+    std::variant<std::int64_t, std::string, double, bool, TBytes> dado_;
+};
+
+class TGenericEntity;
+
+struct TPropriedade {
+    std::string Nome;  // as declared
+    TTipoPropriedade Tipo;
+    std::vector<TAtributoPropriedade> Atributos;  // in declaration order
+    std::function<TValor(const TGenericEntity&)> Ler;
+    std::function<void(TGenericEntity&, const TValor&)> Gravar;  // casts; throws EInvalidCast
+};
+
+// A FieldName met by the walk over a property's attributes, with the flags set
+// before it on the same property.
+struct TColuna {
+    std::string Nome;
+    std::size_t Propriedade;  // index into TMapaEntidade::Propriedades
+    bool ForeignKey = false;
+    bool ReadOnly = false;
+    int Casas = 0;
+};
+
+class TMapaEntidade {
+public:
+    std::string NomeClasse;       // "TFipe"
+    std::string NomeQualificado;  // "ucFipe.TFipe"
+    std::vector<TAtributoClasse> AtributosClasse;
+    std::vector<TPropriedade> Propriedades;
+    std::vector<TColuna> Colunas;  // every FieldName, in declaration order
+    std::function<std::unique_ptr<TGenericEntity>()> Criar;
+
+    // First of each kind; empty when there is none.
+    std::string NomeTabela() const;
+    std::string NomeChave() const;
+    std::string GeneratedQuery() const;
+    std::string NomeReferencia() const;
+    bool IsKeyField(const std::string& coluna) const;
+    // The property of that name, letter case ignored; null when none.
+    const TPropriedade* Propriedade(const std::string& nome) const;
+    const TPropriedade& PropriedadeDe(const TColuna& c) const { return Propriedades[c.Propriedade]; }
+    // Fills Colunas from the properties' attributes.
+    void Finalizar();
+};
+
+class TGenericEntity {
+public:
+    virtual ~TGenericEntity() = default;
+    virtual const TMapaEntidade& Mapa() const = 0;
+    std::string ClassName() const { return Mapa().NomeClasse; }
+
+    // Every property gets the empty value of its type.
+    void Clear();
+    // Text of the first property carrying ReferenceField, else KeyField; else "".
+    std::string GetValueReferenceFieldTable() const;
+
+    TValor GetPropValue(const std::string& nome) const;  // throws when there is no such property
+    void SetPropValue(const std::string& nome, const TValor& valor);
+};
+
+// ---- The class registry --------------------------------------------------
+class TRegistroClasses {
+public:
+    using FnMapa = const TMapaEntidade& (*)();
+    static bool Registrar(FnMapa mapa);
+    // By qualified name ("ucVenda.TVenda"), exact; null when unknown.
+    static const TMapaEntidade* Localizar(const std::string& nomeQualificado);
+    // A new instance of the class, or null when unknown.
+    static std::unique_ptr<TGenericEntity> Criar(const std::string& nomeQualificado);
+};
+
+// ---- Declaring a mapping -------------------------------------------------
+namespace entity_detail {
+template <class M>
+constexpr TTipoPropriedade TipoDe() {
+    if constexpr (std::is_same_v<M, int>) return TTipoPropriedade::Integer;
+    else if constexpr (std::is_same_v<M, std::int64_t>) return TTipoPropriedade::Int64;
+    else if constexpr (std::is_same_v<M, std::string>) return TTipoPropriedade::String;
+    else if constexpr (std::is_same_v<M, double>) return TTipoPropriedade::Float;
+    else if constexpr (std::is_same_v<M, bool>) return TTipoPropriedade::Boolean;
+    else if constexpr (std::is_same_v<M, TDateTime>) return TTipoPropriedade::DateTime;
+    else if constexpr (std::is_same_v<M, TDate>) return TTipoPropriedade::Date;
+    else if constexpr (std::is_same_v<M, TTime>) return TTipoPropriedade::Time;
+    else if constexpr (std::is_same_v<M, TBytes>) return TTipoPropriedade::Bytes;
+    else static_assert(sizeof(M) == 0, "property type has no mapping");
+}
+}  // namespace entity_detail
+
+template <class M>
+M TValor::As() const {
+    constexpr TTipoPropriedade k = entity_detail::TipoDe<M>();
+    if constexpr (k == TTipoPropriedade::Integer) return AsInteger();
+    else if constexpr (k == TTipoPropriedade::Int64) return AsInt64();
+    else if constexpr (k == TTipoPropriedade::String) return AsString();
+    else if constexpr (k == TTipoPropriedade::Boolean) return AsBoolean();
+    else if constexpr (k == TTipoPropriedade::Bytes) return AsBytes();
+    else return M(AsFloat());
+}
+
+template <class T>
+class TMapa {
+public:
+    template <class... A>
+    explicit TMapa(const std::string& nomeClasse, A... atributosClasse) {
+        mapa_.NomeClasse = nomeClasse;
+        mapa_.NomeQualificado = "uc" + nomeClasse.substr(nomeClasse.empty() ? 0 : 1) + "." + nomeClasse;
+        (mapa_.AtributosClasse.push_back(TAtributoClasse(atributosClasse)), ...);
+        mapa_.Criar = [] { return std::unique_ptr<TGenericEntity>(new T()); };
+    }
+
+    // A data member.
+    template <class M, class... A>
+        requires(!std::is_function_v<M>)
+    TMapa& Prop(const std::string& nome, M T::*membro, A... atributos) {
+        TPropriedade p{nome, entity_detail::TipoDe<M>(), {TAtributoPropriedade(atributos)...}, {}, {}};
+        p.Ler = [membro](const TGenericEntity& e) { return TValor(static_cast<const T&>(e).*membro); };
+        p.Gravar = [membro](TGenericEntity& e, const TValor& v) { static_cast<T&>(e).*membro = v.As<M>(); };
+        mapa_.Propriedades.push_back(std::move(p));
+        return *this;
+    }
+
+    // A getter and setter pair; the setter runs whenever the property is written.
+    template <class G, class S, class... A>
+    TMapa& Prop(const std::string& nome, G (T::*get)() const, void (T::*set)(S), A... atributos) {
+        using M = std::remove_cvref_t<G>;
+        static_assert(std::is_same_v<M, std::remove_cvref_t<S>>, "getter and setter must share a type");
+        TPropriedade p{nome, entity_detail::TipoDe<M>(), {TAtributoPropriedade(atributos)...}, {}, {}};
+        p.Ler = [get](const TGenericEntity& e) { return TValor((static_cast<const T&>(e).*get)()); };
+        p.Gravar = [set](TGenericEntity& e, const TValor& v) { (static_cast<T&>(e).*set)(v.As<M>()); };
+        mapa_.Propriedades.push_back(std::move(p));
+        return *this;
+    }
+
+    operator TMapaEntidade() {
+        mapa_.Finalizar();
+        return mapa_;
+    }
+
+private:
+    TMapaEntidade mapa_;
+};
+
+// The mapping of T, built once.
+template <class T>
+const TMapaEntidade& MapaDe() {
+    static const TMapaEntidade mapa = T::Mapeamento();
+    return mapa;
+}
+
+// Base of every entity class: gives it its mapping and registers the class.
+template <class T>
+class TEntidade : public TGenericEntity {
+public:
+    TEntidade() { (void)FRegistrada; }
+    const TMapaEntidade& Mapa() const override { return MapaDe<T>(); }
+    static std::unique_ptr<T> create() { return std::make_unique<T>(); }
+
+private:
+    static inline const bool FRegistrada = TRegistroClasses::Registrar(&MapaDe<T>);
+};

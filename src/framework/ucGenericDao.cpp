@@ -1,0 +1,312 @@
+#include "framework/ucGenericDao.h"
+
+#include "framework/ucGlobal.h"
+#include "framework/ucLog.h"
+#include "framework/ucSegredos.h"
+#include "framework/ucUtilsDB.h"
+#include "framework/ucUtilsSQL.h"
+#include "platform/Exceptions.h"
+#include "platform/FormatSettings.h"
+#include "platform/TextCodec.h"
+
+namespace {
+
+const char* kTipoNaoSuportado = "Type not Supported";
+
+std::string Base64(const TBytes& bytes) {
+    static const char* tabela = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        unsigned n = bytes[i] << 16;
+        if (i + 1 < bytes.size()) n |= bytes[i + 1] << 8;
+        if (i + 2 < bytes.size()) n |= bytes[i + 2];
+        out += tabela[(n >> 18) & 63];
+        out += tabela[(n >> 12) & 63];
+        out += i + 1 < bytes.size() ? tabela[(n >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? tabela[n & 63] : '=';
+    }
+    return out;
+}
+
+// An optional sign and digits: the only generated key written unquoted.
+bool ChaveNumerica(const std::string& g) {
+    size_t i = g[0] == '-' || g[0] == '+' ? 1 : 0;
+    if (i >= g.size()) return false;
+    for (; i < g.size(); ++i)
+        if (g[i] < '0' || g[i] > '9') return false;
+    return true;
+}
+
+void LogarSql(const std::string& prefixo, const std::string& sql) { GravarLog(prefixo + MascararSql(sql)); }
+
+}  // namespace
+
+TGenericDAOBase::TGenericDAOBase(const TMapaEntidade& mapa, plat::PgConnection& pConexao, bool pValorZeroComoNull)
+    : conexao(&pConexao), mapa_(mapa), FValorZeradoComoNull(pValorZeroComoNull) {}
+
+std::string TGenericDAOBase::GetNameClass() const { return mapa_.NomeClasse; }
+std::string TGenericDAOBase::GetNameTable() const { return mapa_.NomeTabela(); }
+std::string TGenericDAOBase::GetNameKeyField() const { return mapa_.NomeChave(); }
+std::string TGenericDAOBase::GetNameReferenceField() const { return mapa_.NomeReferencia(); }
+bool TGenericDAOBase::IsKeyField(const std::string& coluna) const { return mapa_.IsKeyField(coluna); }
+
+std::string TGenericDAOBase::GetValueFieldSql(const TValor& v, int casas, bool pZeroComoNull, bool pForeignKey,
+                                              bool pComVirgula) {
+    const std::string sufixo = pComVirgula ? "," : "";
+    auto data = [&](const char* formato) {
+        double d = v.AsFloat();
+        return (d == 0 ? std::string("null") : QuotedStr(plat::FormatDateTime(formato, d))) + sufixo;
+    };
+    switch (v.Tipo()) {
+        case TTipoPropriedade::DateTime: return data("dd/mm/yyyy hh:nn:ss");
+        case TTipoPropriedade::Time: return data("hh:nn:ss");
+        case TTipoPropriedade::Date: return data("yyyy-mm-dd");
+        case TTipoPropriedade::Integer:
+        case TTipoPropriedade::Int64: {
+            std::int64_t n = v.AsInt64();
+            return (n == 0 && (pZeroComoNull || pForeignKey) ? std::string(" null") : std::to_string(n)) + sufixo;
+        }
+        case TTipoPropriedade::String: {
+            const std::string s = v.AsString();
+            return (s.empty() ? std::string("null") : QuotedStr(s)) + sufixo;
+        }
+        case TTipoPropriedade::Boolean: return std::string(v.AsBoolean() ? "true" : "false") + sufixo;
+        case TTipoPropriedade::Float: {
+            double d = v.AsFloat();
+            if (casas > 0) d = TruncarCasas(casas, d);
+            std::string texto = plat::FloatToStr(d);
+            for (char& c : texto)
+                if (c == ',') c = '.';
+            return texto + sufixo;
+        }
+        case TTipoPropriedade::Bytes: return "decode('" + Base64(v.AsBytes()) + "', 'base64') " + sufixo;
+    }
+    throw plat::Exception(kTipoNaoSuportado);
+}
+
+std::string TGenericDAOBase::GetKeyGenerateValue() {
+    const std::string sql = mapa_.GeneratedQuery();
+    if (sql.empty()) return "";
+    if (IsDebug()) LogarSql("SQL-GETKEY: ", sql);
+    return GetFieldSql(sql);
+}
+
+std::string TGenericDAOBase::GetFieldSql(const std::string& psSql) {
+    plat::PgQuery qry(*conexao);
+    qry.Open(psSql);
+    return qry.FieldCount() > 0 ? qry.Fields(0).AsString() : "";
+}
+
+std::string TGenericDAOBase::SqlInsert(TGenericEntity& obj, bool pValorZeroComoNull,
+                                       const std::string& psListaCamposDesconsiderar) {
+    const std::string chave = GetNameKeyField();
+    std::string gerada = GetKeyGenerateValue();
+    const bool zeroComoNull = pValorZeroComoNull || ValorZeradoComoNull();
+    const std::string lista = plat::UpperCase(psListaCamposDesconsiderar);
+    std::string campos, valores;
+    for (const TColuna& c : mapa_.Colunas) {
+        const TPropriedade& prop = mapa_.PropriedadeDe(c);
+        const TValor valor = prop.Ler(obj);
+        if (valor.IsEmpty()) continue;
+        campos += c.Nome + ",";
+        if (c.Nome == chave && !gerada.empty() && !lista.empty()) {
+            const std::string col = plat::UpperCase(c.Nome);
+            if (lista == col || lista.find(col + ",") != std::string::npos ||
+                lista.find(col + ";") != std::string::npos)
+                gerada.clear();
+        }
+        if (c.Nome != chave || gerada.empty()) {
+            valores += GetValueFieldSql(valor, c.Casas, zeroComoNull, c.ForeignKey, true);
+            continue;
+        }
+        if (!ChaveNumerica(gerada)) throw plat::EConvertError("'" + gerada + "' is not a valid integer value");
+        valores += gerada + ",";
+        switch (prop.Tipo) {
+            case TTipoPropriedade::Integer: prop.Gravar(obj, TValor(plat::StrToInt(gerada))); break;
+            case TTipoPropriedade::Int64: prop.Gravar(obj, TValor(plat::StrToInt64(gerada))); break;
+            case TTipoPropriedade::String: prop.Gravar(obj, TValor(gerada)); break;
+            default: throw plat::Exception(kTipoNaoSuportado);
+        }
+    }
+    if (!campos.empty()) campos.pop_back();
+    if (!valores.empty()) valores.pop_back();
+    return "INSERT INTO " + GetNameTable() + " ( " + campos + " ) VALUES ( " + valores + " ) ";
+}
+
+bool TGenericDAOBase::Incluir(TGenericEntity& obj, bool pValorZeroComoNull,
+                              const std::string& psListaCamposDesconsiderar) {
+    const std::string sql = SqlInsert(obj, pValorZeroComoNull, psListaCamposDesconsiderar);
+    LogarSql("SQL-INSERT: ", sql);
+    return conexao->ExecSQL(sql) > 0;
+}
+
+std::string TGenericDAOBase::CondicaoChaves(const TGenericEntity& obj) const {
+    std::string condicao;
+    for (const TColuna& c : mapa_.Colunas) {
+        if (!IsKeyField(c.Nome)) continue;
+        const TValor valor = mapa_.PropriedadeDe(c).Ler(obj);
+        if (valor.IsEmpty()) continue;
+        condicao += (condicao.empty() ? "WHERE " : " AND ") + c.Nome + " = " +
+                    GetValueFieldSql(valor, 0, false, false, false);
+    }
+    return condicao;
+}
+
+bool TGenericDAOBase::Alterar(const TGenericEntity& obj, bool pValorZeroComoNull) {
+    const bool zeroComoNull = pValorZeroComoNull || ValorZeradoComoNull();
+    std::string lista;
+    for (const TColuna& c : mapa_.Colunas) {
+        const TValor valor = mapa_.PropriedadeDe(c).Ler(obj);
+        if (valor.IsEmpty() || IsKeyField(c.Nome) || c.ReadOnly) continue;
+        lista += c.Nome + " = " + GetValueFieldSql(valor, 0, zeroComoNull, c.ForeignKey, true);
+    }
+    if (!lista.empty()) lista.pop_back();
+    const std::string sql = "UPDATE " + GetNameTable() + " SET " + " " + lista + " " + CondicaoChaves(obj);
+    LogarSql("SQL-UPDATE: ", sql);
+    return conexao->ExecSQL(sql) > 0;
+}
+
+bool TGenericDAOBase::Excluir(const TGenericEntity& obj) {
+    const std::string condicao = CondicaoChaves(obj);
+    const std::string sql = "DELETE  FROM " + GetNameTable() + (condicao.empty() ? "" : " " + condicao);
+    LogarSql("SQL-DELETE: ", sql);
+    return conexao->ExecSQL(sql) > 0;
+}
+
+bool TGenericDAOBase::executaInsertUpdate(const std::string& pQry) {
+    return executaInsertUpdateSqlNativo(UtilsSQL::ConverteClasseToSQL(pQry));
+}
+
+bool TGenericDAOBase::executaInsertUpdateSqlNativo(const std::string& pQry) { return conexao->ExecSQL(pQry) > 0; }
+
+void TGenericDAOBase::executaUpdateInsert(const std::string& pQry) {
+    const std::string sql = UtilsSQL::ConverteClasseToSQL(pQry);
+    LogarSql("SQL-UPDATE-INSERT: ", sql);
+    conexao->ExecSQL(sql);
+}
+
+std::string TGenericDAOBase::SqlRead(const std::string& coluna, const TValor& pValue) const {
+    std::string campos;
+    for (const TColuna& c : mapa_.Colunas) campos += c.Nome + ",";
+    std::string sql = "SELECT " + campos;
+    sql.pop_back();
+    sql += " FROM " + GetNameTable();
+    if (!coluna.empty()) sql += " WHERE " + coluna + " = " + QuotedStr(pValue.ToString());
+    return sql;
+}
+
+void TGenericDAOBase::Mapear(const TMapaEntidade& mapa, const plat::PgQuery& qry, TGenericEntity& obj,
+                             bool pbLogar) {
+    using plat::FieldType;
+    for (const TColuna& c : mapa.Colunas) {
+        const auto campo = qry.FindField(c.Nome);
+        if (!campo) continue;
+        const TPropriedade& prop = mapa.PropriedadeDe(c);
+        const FieldType tipo = campo->DataType();
+        auto texto = [&] { return TValor(plat::Trim(campo->AsString())); };
+        auto registrar = [&](const plat::Exception& e) {
+            if (pbLogar) GravarLogErro(e.className() + " - ConversaoField: " + c.Nome + " Erro: " + e.message());
+        };
+        try {
+            switch (tipo) {
+                case FieldType::ftString:
+                case FieldType::ftMemo: prop.Gravar(obj, texto()); break;
+                case FieldType::ftInteger: prop.Gravar(obj, TValor(campo->AsInteger())); break;
+                case FieldType::ftBoolean: prop.Gravar(obj, TValor(campo->AsBoolean())); break;
+                case FieldType::ftFloat:
+                case FieldType::ftBCD: prop.Gravar(obj, TValor(campo->AsFloat())); break;
+                case FieldType::ftDate:
+                case FieldType::ftTime:
+                case FieldType::ftDateTime:
+                case FieldType::ftTimeStamp: prop.Gravar(obj, TValor(TDateTime(campo->AsDateTime()))); break;
+                default: break;  // the property keeps the value it was created with
+            }
+        } catch (const plat::Exception& e) {
+            registrar(e);
+            try {
+                prop.Gravar(obj, texto());
+            } catch (const plat::Exception& e2) {
+                registrar(e2);
+                prop.Gravar(obj, texto());
+            }
+        }
+    }
+}
+
+std::unique_ptr<plat::PgQuery> TGenericDAOBase::executaNativa(const std::string& pQry) {
+    auto qry = std::make_unique<plat::PgQuery>(*conexao);
+    qry->Open(pQry);
+    return qry;
+}
+
+std::unique_ptr<plat::PgQuery> TGenericDAOBase::executaSql(const std::string& pQry, bool pLog) {
+    const std::string sql = UtilsSQL::ConverteClasseToSQL(pQry);
+    if (pLog) GravarLog(MascararSql(sql));
+    return executaNativa(sql);
+}
+
+TValor TGenericDAOBase::getConteudoCampo(const std::string& pQry) {
+    using plat::FieldType;
+    auto qry = executaSql(pQry);
+    const plat::PgField campo = qry->Fields(0);
+    if (campo.IsNull()) return TValor();
+    switch (campo.DataType()) {
+        case FieldType::ftInteger:
+        case FieldType::ftSmallint: return TValor(campo.AsInteger());
+        case FieldType::ftLargeint: return TValor(campo.AsLargeInt());
+        case FieldType::ftBCD:
+        case FieldType::ftFloat: return TValor(campo.AsFloat());
+        case FieldType::ftBoolean: return TValor(campo.AsBoolean());
+        case FieldType::ftDate:
+        case FieldType::ftTime:
+        case FieldType::ftDateTime:
+        case FieldType::ftTimeStamp: return TValor(TDateTime(campo.AsDateTime()));
+        default: return TValor(campo.AsString());
+    }
+}
+
+bool TGenericDAOBase::ConsultarSqlFdQuery(plat::PgQuery& qry, const std::string& pQry, bool pbConsiderarNomeObjeto,
+                                          bool pbSqlDireto) {
+    const std::string sql =
+        pbSqlDireto ? pQry : UtilsSQL::ConverteClasseToSQL(pQry, pbConsiderarNomeObjeto ? GetNameClass() : "");
+    qry.Close();
+    qry.Open(sql);
+    return true;
+}
+
+std::unique_ptr<plat::PgQuery> TGenericDAOBase::ConsultarSqlFdQuery(const std::string& pQry,
+                                                                    bool pbConsiderarNomeObjeto, bool pbSqlDireto) {
+    auto qry = std::make_unique<plat::PgQuery>(*conexao);
+    ConsultarSqlFdQuery(*qry, pQry, pbConsiderarNomeObjeto, pbSqlDireto);
+    return qry;
+}
+
+std::string TGenericDAOBase::ListarFieldsTabela(bool pbSomenteCampos, bool pbSemAliasDosCampos) const {
+    const std::string tabela = GetNameTable();
+    std::string sql = pbSomenteCampos ? "" : "SELECT ";
+    for (const TColuna& c : mapa_.Colunas) {
+        sql += tabela + "." + c.Nome;
+        if (!pbSemAliasDosCampos) sql += " as " + mapa_.PropriedadeDe(c).Nome;
+        sql += ", ";
+    }
+    sql = plat::Trim(sql.substr(0, sql.size() >= 2 ? sql.size() - 2 : 0));
+    if (!sql.empty() && sql.back() == ',') sql = plat::Trim(sql.substr(0, sql.size() - 1));
+    sql += " ";
+    if (!pbSomenteCampos) sql += " FROM " + tabela;
+    return sql;
+}
+
+bool TGenericDAOBase::IniciaTransacao() {
+    UtilsDB::beginTransacao(*conexao);
+    return true;
+}
+
+bool TGenericDAOBase::CancelaTransacao() {
+    UtilsDB::RollBack(*conexao);
+    return true;
+}
+
+bool TGenericDAOBase::ConfirmaTransacao() {
+    UtilsDB::commit(*conexao);
+    return true;
+}

@@ -1,0 +1,124 @@
+#pragma once
+// The generic data-access object over one entity class: every statement is
+// built as SQL text from the class's mapping (ucEntity.h) and run on a
+// connection the object does not own. Values enter the text only as literals
+// (quotes doubled), decimal numbers or null; a generated key is written
+// unquoted only when it is an optional sign and digits. Logged statements
+// show *** for the values of secret columns (ucSegredos.h).
+//
+//   TGenericDAO<TFipe> dao(conexao);
+//   TFipe f; f.fip_ds_placa = "ABC1D23";
+//   dao.incluir(f);                       // key from the sequence, written back
+//   auto lida = dao.Read(f.fip_cd_fipe);  // never null: empty values when no row
+//   plat::PgTransaction t = dao.Transacao();  // rolled back unless t.Commit()
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/ucEntity.h"
+#include "platform/PgConnection.h"
+#include "platform/PgQuery.h"
+
+// The part of the object that does not depend on the entity's C++ type.
+class TGenericDAOBase {
+public:
+    TGenericDAOBase(const TMapaEntidade& mapa, plat::PgConnection& pConexao, bool pValorZeroComoNull);
+    virtual ~TGenericDAOBase() = default;
+
+    plat::PgConnection* conexao;  // not owned
+    bool ValorZeradoComoNull() const { return FValorZeradoComoNull; }
+    void SetValorZeradoComoNull(bool valor) { FValorZeradoComoNull = valor; }
+
+    std::string GetNameClass() const;
+    std::string GetNameTable() const;
+    std::string GetNameKeyField() const;
+    std::string GetNameReferenceField() const;
+    bool IsKeyField(const std::string& coluna) const;
+    // The SQL literal of one value, with "," appended when pComVirgula.
+    static std::string GetValueFieldSql(const TValor& valor, int casas, bool pZeroComoNull, bool pForeignKey,
+                                        bool pComVirgula);
+
+    // The next key as text ("" without GeneratedQry); "SQL-GETKEY: " logged in debug mode.
+    std::string GetKeyGenerateValue();
+    std::string GetFieldSql(const std::string& psSql);
+    bool executaInsertUpdate(const std::string& pQry);          // translated, not logged
+    bool executaInsertUpdateSqlNativo(const std::string& pQry);  // as written, not logged
+    void executaUpdateInsert(const std::string& pQry);           // translated, "SQL-UPDATE-INSERT: " logged
+
+    std::unique_ptr<plat::PgQuery> executaNativa(const std::string& pQry);
+    std::unique_ptr<plat::PgQuery> executaSql(const std::string& pQry, bool pLog = false);
+    // First field of the first row by its field class (null: an empty text).
+    TValor getConteudoCampo(const std::string& pQry);
+    bool ConsultarSqlFdQuery(plat::PgQuery& qry, const std::string& pQry, bool pbConsiderarNomeObjeto,
+                             bool pbSqlDireto);
+    std::unique_ptr<plat::PgQuery> ConsultarSqlFdQuery(const std::string& pQry, bool pbConsiderarNomeObjeto,
+                                                       bool pbSqlDireto);
+    std::string ListarFieldsTabela(bool pbSomenteCampos, bool pbSemAliasDosCampos) const;
+
+    bool IniciaTransacao();
+    bool CancelaTransacao();
+    bool ConfirmaTransacao();
+    // A transaction that rolls back when it goes out of scope uncommitted.
+    plat::PgTransaction Transacao() { return plat::PgTransaction(*conexao); }
+
+protected:
+    std::string SqlInsert(TGenericEntity& obj, bool pValorZeroComoNull, const std::string& psListaCamposDesconsiderar);
+    bool Incluir(TGenericEntity& obj, bool pValorZeroComoNull, const std::string& psListaCamposDesconsiderar);
+    bool Alterar(const TGenericEntity& obj, bool pValorZeroComoNull);
+    bool Excluir(const TGenericEntity& obj);
+    std::string SqlRead(const std::string& coluna, const TValor& pValue) const;
+    std::string CondicaoChaves(const TGenericEntity& obj) const;
+    // The row mapper: loads the columns of the current row whose field class
+    // it knows; logs a conversion error and falls back to the text when
+    // pbLogar, silently otherwise.
+    static void Mapear(const TMapaEntidade& mapa, const plat::PgQuery& qry, TGenericEntity& obj, bool pbLogar);
+
+    const TMapaEntidade& mapa_;
+
+private:
+    bool FValorZeradoComoNull;
+};
+
+template <class T>
+class TGenericDAO : public TGenericDAOBase {
+public:
+    explicit TGenericDAO(plat::PgConnection& pConexao, bool pValorZeroComoNull = false)
+        : TGenericDAOBase(MapaDe<T>(), pConexao, pValorZeroComoNull) {}
+
+    virtual bool incluir(T& Obj, bool pValorZeroComoNull = false, const std::string& psListaCamposDesconsiderar = "") {
+        return Incluir(Obj, pValorZeroComoNull, psListaCamposDesconsiderar);
+    }
+    virtual bool alterar(const T& Obj, bool pValorZeroComoNull = false) { return Alterar(Obj, pValorZeroComoNull); }
+    virtual bool excluir(const T& Obj) { return Excluir(Obj); }
+    // By the first key (any value, quoted); never null.
+    virtual std::unique_ptr<T> Read(const TValor& pValue) { return ReadObject(SqlRead(GetNameKeyField(), pValue), false); }
+    // By the reference column, else the key.
+    std::unique_ptr<T> ReadReference(const TValor& pValue) {
+        const std::string ref = GetNameReferenceField();
+        return ReadObject(SqlRead(ref.empty() ? GetNameKeyField() : ref, pValue), false);
+    }
+    // Builds the INSERT (running the key generator and writing the key back).
+    std::string getSqlInsert(T& Obj, bool pValorZeroComoNull = false, const std::string& psLista = "") {
+        return SqlInsert(Obj, pValorZeroComoNull, psLista);
+    }
+    std::unique_ptr<T> ReadObject(const std::string& pQry, bool pConverteClasse) {
+        auto qry = pConverteClasse ? executaSql(pQry) : executaNativa(pQry);
+        return desmontaObj(*qry);
+    }
+    std::vector<std::unique_ptr<T>> readList(const std::string& pConsulta, bool ConverteClasse) {
+        auto qry = ConverteClasse ? executaSql(pConsulta) : executaNativa(pConsulta);
+        std::vector<std::unique_ptr<T>> lista;
+        for (qry->First(); !qry->Eof(); qry->Next()) lista.push_back(desmontaObj(*qry));
+        return lista;
+    }
+    static std::unique_ptr<T> desmontaObj(const plat::PgQuery& pQry) {
+        auto obj = CreateInstance();
+        Mapear(MapaDe<T>(), pQry, *obj, true);
+        return obj;
+    }
+    static std::unique_ptr<T> CreateInstance() { return std::make_unique<T>(); }
+    void atualizaObj(const std::string& pSql, T& vObj) {
+        auto qry = executaSql(pSql);
+        Mapear(mapa_, *qry, vObj, false);
+    }
+};

@@ -1,0 +1,160 @@
+#include "framework/ucSegredos.h"
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+#include "platform/TextCodec.h"
+
+namespace {
+
+const char* const kPalavrasSecretas[] = {"senha", "password", "passwd", "pwd", "token", "secret", "segredo", "pin"};
+
+bool IsIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; }
+
+// Index just past a quoted literal starting at i (doubled quotes stay inside).
+size_t FimLiteral(const std::string& s, size_t i) {
+    for (++i; i < s.size(); ++i) {
+        if (s[i] != '\'') continue;
+        if (i + 1 < s.size() && s[i + 1] == '\'') {
+            ++i;
+            continue;
+        }
+        return i + 1;
+    }
+    return s.size();
+}
+
+size_t PularEspacos(const std::string& s, size_t i) {
+    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+    return i;
+}
+
+// End of one value: a literal, or text up to a top-level ',' or ')' or blank.
+size_t FimValor(const std::string& s, size_t i, bool emLista) {
+    if (i < s.size() && s[i] == '\'') return FimLiteral(s, i);
+    int nivel = 0;
+    size_t j = i;
+    for (; j < s.size(); ++j) {
+        char c = s[j];
+        if (c == '\'') {
+            j = FimLiteral(s, j) - 1;
+            continue;
+        }
+        if (c == '(') ++nivel;
+        else if (c == ')' && nivel == 0) break;
+        else if (c == ')') --nivel;
+        else if (c == ',' && nivel == 0) break;
+        else if (!emLista && nivel == 0 && std::isspace(static_cast<unsigned char>(c))) break;
+    }
+    while (j > i && std::isspace(static_cast<unsigned char>(s[j - 1]))) --j;
+    return j;
+}
+
+// Splits "a, b ,c" at top-level commas into [start, end) ranges of s.
+std::vector<std::pair<size_t, size_t>> ItensLista(const std::string& s, size_t inicio, size_t fim) {
+    std::vector<std::pair<size_t, size_t>> itens;
+    size_t i = inicio;
+    while (i < fim) {
+        i = PularEspacos(s, i);
+        size_t j = FimValor(s, i, true);
+        if (j > fim) j = fim;
+        itens.emplace_back(i, j);
+        i = j;
+        while (i < fim && s[i] != ',') ++i;
+        ++i;
+    }
+    return itens;
+}
+
+// Index of the ')' closing the '(' at i.
+size_t FechaParenteses(const std::string& s, size_t i) {
+    int nivel = 0;
+    for (; i < s.size(); ++i) {
+        if (s[i] == '\'') {
+            i = FimLiteral(s, i) - 1;
+        } else if (s[i] == '(') {
+            ++nivel;
+        } else if (s[i] == ')' && --nivel == 0) {
+            return i;
+        }
+    }
+    return std::string::npos;
+}
+
+}  // namespace
+
+bool IsNomeSecreto(const std::string& nome) {
+    // Words of the last part of a qualified name, split at non-letters and at
+    // lower-to-upper case changes.
+    std::string base = nome.substr(nome.rfind('.') == std::string::npos ? 0 : nome.rfind('.') + 1);
+    std::vector<std::string> palavras(1);
+    for (size_t i = 0; i < base.size(); ++i) {
+        char c = base[i];
+        if (!std::isalnum(static_cast<unsigned char>(c))) {
+            palavras.emplace_back();
+            continue;
+        }
+        if (std::isupper(static_cast<unsigned char>(c)) && i > 0 && std::islower(static_cast<unsigned char>(base[i - 1])))
+            palavras.emplace_back();
+        palavras.back() += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    for (const auto& p : palavras)
+        for (const char* s : kPalavrasSecretas)
+            if (p == s) return true;
+    return false;
+}
+
+std::string MascararSql(const std::string& sql) {
+    // Ranges of values to replace, found first, replaced from the end.
+    std::vector<std::pair<size_t, size_t>> trocas;
+    const std::string upper = plat::UpperCase(sql);
+
+    // INSERT INTO t ( names ) VALUES ( values )
+    size_t ins = upper.find("INSERT INTO");
+    if (ins != std::string::npos) {
+        size_t abre = sql.find('(', ins);
+        size_t fecha = abre == std::string::npos ? abre : FechaParenteses(sql, abre);
+        size_t values = fecha == std::string::npos ? fecha : upper.find("VALUES", fecha);
+        size_t abre2 = values == std::string::npos ? values : sql.find('(', values);
+        size_t fecha2 = abre2 == std::string::npos ? abre2 : FechaParenteses(sql, abre2);
+        if (fecha2 != std::string::npos) {
+            auto nomes = ItensLista(sql, abre + 1, fecha);
+            auto valores = ItensLista(sql, abre2 + 1, fecha2);
+            for (size_t k = 0; k < nomes.size() && k < valores.size(); ++k)
+                if (IsNomeSecreto(sql.substr(nomes[k].first, nomes[k].second - nomes[k].first)))
+                    trocas.push_back(valores[k]);
+        }
+    }
+
+    // name = value, outside literals
+    for (size_t i = 0; i < sql.size();) {
+        if (sql[i] == '\'') {
+            i = FimLiteral(sql, i);
+            continue;
+        }
+        if (!IsIdentChar(sql[i]) || (i > 0 && IsIdentChar(sql[i - 1]))) {
+            ++i;
+            continue;
+        }
+        size_t fimNome = i;
+        while (fimNome < sql.size() && IsIdentChar(sql[fimNome])) ++fimNome;
+        size_t j = PularEspacos(sql, fimNome);
+        if (j < sql.size() && sql[j] == '=' && IsNomeSecreto(sql.substr(i, fimNome - i))) {
+            size_t v = PularEspacos(sql, j + 1);
+            size_t fimV = FimValor(sql, v, false);
+            if (fimV > v) trocas.emplace_back(v, fimV);
+        }
+        i = fimNome;
+    }
+
+    std::sort(trocas.begin(), trocas.end());
+    std::string out;
+    size_t pos = 0;
+    for (const auto& [a, b] : trocas) {
+        if (a < pos) continue;
+        out += sql.substr(pos, a - pos) + kValorMascarado;
+        pos = b;
+    }
+    return out + sql.substr(pos);
+}

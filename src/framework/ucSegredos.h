@@ -1,0 +1,19 @@
+#pragma once
+// The one list of secret names, and the masking of logged SQL. A column or
+// member whose name holds one of these words (passwords, tokens, client
+// secrets, PINs, certificate passwords) never shows its value in a log line:
+// the value is replaced by "***". Only log text is masked; a statement that
+// is executed or stored is never changed.
+#include <string>
+
+inline constexpr const char* kValorMascarado = "***";
+
+// True when a name (a column, possibly table-qualified, or a packet member;
+// snake_case or CamelCase) holds a secret word: senha, password, passwd, pwd,
+// token, secret, segredo, pin.
+bool IsNomeSecreto(const std::string& nome);
+
+// The statement for the log: in "name = value" pairs (SET lists, WHERE
+// conditions) and in "INSERT INTO t ( names ) VALUES ( values )" the values
+// of secret columns become ***.
+std::string MascararSql(const std::string& sql);

@@ -1,0 +1,26 @@
+#pragma once
+// SQL written with entity class and property names ("select * from TVenda
+// where TVenda.ven_ds_referencia = ...") translated into table and column
+// names from the classes' mappings. A class TXxx is looked up in the class
+// registry as "ucXxx.TXxx". Words are cut at blanks only. Quoted text is
+// left untouched: a word inside a quoted literal, or holding a quote, passes
+// unchanged and never counts as UPDATE, SET, WHERE or FROM.
+#include <memory>
+#include <string>
+
+#include "framework/ucEntity.h"
+
+class UtilsSQL {
+public:
+    static std::string ConverteClasseToSQL(const std::string& pSqlClasse);
+    static std::string ConverteClasseToSQL(const std::string& pSqlClasse, const std::string& psNomeObjeto);
+    // The SQL for one word (with the blank that ends it).
+    static std::string BuscaCampoBD(const std::string& pCampoClasse, bool vUpdate);
+    // A new object of the class registered under that qualified name
+    // ("ucVenda.TVenda"), or of the given class; null on any failure.
+    static std::unique_ptr<TGenericEntity> Instanciar(const std::string& pNomeObjeto);
+    static std::unique_ptr<TGenericEntity> Instanciar(const TMapaEntidade* pClasse);
+};
+
+// A text as an SQL literal: single quotes around, inner quotes doubled.
+std::string QuotedStr(const std::string& texto);

@@ -1,0 +1,117 @@
+#pragma once
+// A PostgreSQL connection on libpq, standing in for the data-access layer's
+// connection component the station programs were built on.
+//
+// What it promises:
+// - Open() connects with keyword arrays (never a conninfo string, so values
+//   need no quoting) and connect_timeout; every session then runs with
+//   DateStyle 'ISO, DMY', standard_conforming_strings on (checked: the SQL
+//   literals we build double quotes and rely on it) and client_encoding UTF8.
+// - libpq's own messages are read in the "C" language, whatever the locale of
+//   the process: callers and logs see one language.
+// - Errors throw EDatabaseError with a one-line message.
+// - The parameters are kept as the platform's "name=value" lines, in the order
+//   Server, Database, Password, User_Name, DriverID, ApplicationName, Port;
+//   ParamsForLog() leaves the Password line out and is what may be shown.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct pg_conn;
+
+namespace plat {
+
+struct PgConnectSettings {
+    std::string server;    // host name, address, or a socket folder (starts with '/')
+    std::string database;
+    std::string port;
+    std::string user;
+    std::string password;
+    std::string applicationName;
+    int connectTimeoutSeconds = 3;
+};
+
+// How a failed connection attempt ended, judged on the last address tried.
+enum class PgConnectFailure {
+    None,           // connected
+    NoAnswer,       // refused, unreachable, time-out, socket missing: no server answered
+    StartingUp,     // a server answered that it does not accept connections yet
+    ServerRefused,  // a server answered and refused us (wrong database, password, ...)
+    BadAddress,     // the host name cannot be resolved
+};
+
+class PgConnection {
+public:
+    PgConnection();
+    ~PgConnection();
+    PgConnection(const PgConnection&) = delete;
+    PgConnection& operator=(const PgConnection&) = delete;
+
+    // Connects; throws EDatabaseError. The addresses of a host name are tried
+    // one by one, and LastFailure() tells how the last one ended.
+    void Open(const PgConnectSettings& settings);
+    void Close();
+    bool Connected() const;
+    PgConnectFailure LastFailure() const { return lastFailure_; }
+
+    // The connection's identifier, as the factory draws it for its log lines.
+    int Tag = 0;
+
+    const std::vector<std::string>& Params() const { return params_; }
+    std::vector<std::string> ParamsForLog() const;
+
+    // Runs one or more statements given as text; returns the rows affected by
+    // the last one. An empty statement ("", blanks, only a comment) throws.
+    int64_t ExecSQL(const std::string& sql);
+    // One statement with bound parameters ($1, $2, ...); nullopt binds null.
+    int64_t ExecSQL(const std::string& sql, const std::vector<std::optional<std::string>>& params);
+
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const;
+
+    pg_conn* Handle() const { return conn_; }
+
+private:
+    pg_conn* conn_ = nullptr;
+    std::vector<std::string> params_;
+    PgConnectFailure lastFailure_ = PgConnectFailure::None;
+};
+
+// Rolls back in its destructor unless Commit() was called.
+class PgTransaction {
+public:
+    explicit PgTransaction(PgConnection& connection);
+    ~PgTransaction();
+    PgTransaction(const PgTransaction&) = delete;
+    PgTransaction& operator=(const PgTransaction&) = delete;
+    void Commit();
+    void Rollback();
+
+private:
+    PgConnection& connection_;
+    bool open_ = true;
+};
+
+// Switches the calling thread's LC_MESSAGES to "C" while it lives, so libpq
+// and strerror() texts are not translated.
+class CMessagesScope {
+public:
+    CMessagesScope();
+    ~CMessagesScope();
+    CMessagesScope(const CMessagesScope&) = delete;
+    CMessagesScope& operator=(const CMessagesScope&) = delete;
+
+private:
+    void* previous_ = nullptr;
+    void* mine_ = nullptr;
+};
+
+// Makes a libpq message one line: line breaks and tabs become single blanks,
+// the "ERROR:  " style prefix kept as the server sent it.
+std::string OneLine(const std::string& text);
+
+}  // namespace plat

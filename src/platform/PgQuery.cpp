@@ -1,0 +1,321 @@
+#include "platform/PgQuery.h"
+
+#include <libpq-fe.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/Exceptions.h"
+#include "platform/FormatSettings.h"
+#include "platform/PgConnection.h"
+#include "platform/TextCodec.h"
+
+namespace plat {
+
+FieldType FieldTypeOfPgType(unsigned oid) {
+    switch (oid) {
+        case 23: return FieldType::ftInteger;      // int4
+        case 21: return FieldType::ftSmallint;     // int2
+        case 20: return FieldType::ftLargeint;     // int8
+        case 1700: return FieldType::ftBCD;        // numeric
+        case 700:                                  // float4
+        case 701: return FieldType::ftFloat;       // float8
+        case 790: return FieldType::ftCurrency;    // money
+        case 16: return FieldType::ftBoolean;      // bool
+        case 1082: return FieldType::ftDate;       // date
+        case 1083: return FieldType::ftTime;       // time
+        case 1114: return FieldType::ftTimeStamp;  // timestamp
+        case 1184: return FieldType::ftDateTime;   // timestamptz
+        case 1043: return FieldType::ftString;     // varchar
+        case 25: return FieldType::ftMemo;         // text
+        case 1042: return FieldType::ftFixedChar;  // bpchar
+        case 17: return FieldType::ftBlob;         // bytea
+        case 2950: return FieldType::ftGuid;       // uuid
+        default: return FieldType::ftString;
+    }
+}
+
+const char* FieldTypeName(FieldType t) {
+    static const char* names[] = {"ftString",   "ftMemo",   "ftInteger",   "ftSmallint",  "ftLargeint", "ftBCD",
+                                  "ftFloat",    "ftCurrency", "ftBoolean", "ftDate",      "ftTime",     "ftDateTime",
+                                  "ftTimeStamp", "ftFixedChar", "ftBlob",   "ftGuid"};
+    return names[static_cast<int>(t)];
+}
+
+namespace {
+
+const char* kEmptyStatement = "Command text must not be empty";
+
+std::string RightTrim(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+// "4321.750" -> "4321,75"; "50.00" -> "50" (with ',' as the separator).
+std::string NumericText(std::string s) {
+    size_t dot = s.find('.');
+    if (dot != std::string::npos) {
+        while (s.back() == '0') s.pop_back();
+        if (s.back() == '.') s.pop_back();
+        else s[dot] = FormatSettings().DecimalSeparator.load();
+    }
+    return s;
+}
+
+int ReadDigits(const std::string& s, size_t& i, size_t count) {
+    if (i + count > s.size()) throw EConvertError("'" + s + "' is not a valid date and time");
+    int v = 0;
+    for (size_t k = 0; k < count; ++k, ++i) {
+        if (s[i] < '0' || s[i] > '9') throw EConvertError("'" + s + "' is not a valid date and time");
+        v = v * 10 + (s[i] - '0');
+    }
+    return v;
+}
+
+// ISO texts of the server: "YYYY-MM-DD", "hh:mm:ss[.ffffff]" and both joined
+// by a blank, possibly followed by a zone offset (dropped: the value is read
+// in the session's time zone).
+TDateTime ParseIsoDateTime(const std::string& s, FieldType type) {
+    DateTimeParts p;
+    size_t i = 0;
+    bool hasDate = type != FieldType::ftTime;
+    if (hasDate) {
+        p.year = ReadDigits(s, i, 4);
+        if (i < s.size() && s[i] >= '0' && s[i] <= '9') throw EConvertError("'" + s + "' is not a valid date and time");
+        ++i;
+        p.month = ReadDigits(s, i, 2);
+        ++i;
+        p.day = ReadDigits(s, i, 2);
+        if (i < s.size() && s[i] == ' ') ++i;
+        else if (i < s.size()) throw EConvertError("'" + s + "' is not a valid date and time");
+    }
+    if (i < s.size()) {
+        p.hour = ReadDigits(s, i, 2);
+        ++i;
+        p.minute = ReadDigits(s, i, 2);
+        ++i;
+        p.second = ReadDigits(s, i, 2);
+        if (i < s.size() && s[i] == '.') {
+            ++i;
+            int ms = 0, digits = 0;
+            while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+                if (digits < 3) ms = ms * 10 + (s[i] - '0');
+                ++digits;
+                ++i;
+            }
+            while (digits < 3) ms *= 10, ++digits;
+            p.millisecond = ms;
+        }
+    }
+    if (!hasDate) {
+        p.year = 1899;
+        p.month = 12;
+        p.day = 30;
+    }
+    return EncodeDateTime(p);
+}
+
+bool IsDateType(FieldType t) {
+    return t == FieldType::ftDate || t == FieldType::ftTime || t == FieldType::ftDateTime ||
+           t == FieldType::ftTimeStamp;
+}
+
+bool IsNumberType(FieldType t) {
+    return t == FieldType::ftInteger || t == FieldType::ftSmallint || t == FieldType::ftLargeint ||
+           t == FieldType::ftBCD || t == FieldType::ftFloat;
+}
+
+}  // namespace
+
+// ---- PgResult ----------------------------------------------------------------
+
+PgResult::PgResult(pg_result* res) : res_(res) {}
+PgResult::~PgResult() { PQclear(res_); }
+int PgResult::RowCount() const { return PQntuples(res_); }
+int PgResult::FieldCount() const { return PQnfields(res_); }
+std::string PgResult::FieldName(int c) const { return PQfname(res_, c); }
+FieldType PgResult::DataType(int c) const { return FieldTypeOfPgType(PQftype(res_, c)); }
+bool PgResult::IsNull(int r, int c) const { return r < 0 || r >= RowCount() || PQgetisnull(res_, r, c); }
+
+std::string PgResult::Text(int r, int c) const {
+    if (IsNull(r, c)) return "";
+    return std::string(PQgetvalue(res_, r, c), static_cast<size_t>(PQgetlength(res_, r, c)));
+}
+
+int PgResult::FieldIndex(const std::string& name) const {
+    const std::string wanted = LowerCase(name);
+    for (int c = 0; c < FieldCount(); ++c)
+        if (LowerCase(FieldName(c)) == wanted) return c;
+    return -1;
+}
+
+int64_t PgResult::RowsAffected() const {
+    const char* n = PQcmdTuples(res_);
+    return n && *n ? std::strtoll(n, nullptr, 10) : 0;
+}
+
+std::shared_ptr<const PgResult> PgExecute(PgConnection& connection, const std::string& sql,
+                                          const std::vector<std::optional<std::string>>* params) {
+    if (Trim(sql).empty()) throw EDatabaseError(kEmptyStatement);
+    if (!connection.Connected()) throw EDatabaseError("Connection is not open");
+    CMessagesScope cMessages;
+    PGresult* res;
+    if (params) {
+        std::vector<const char*> values;
+        for (const auto& p : *params) values.push_back(p ? p->c_str() : nullptr);
+        res = PQexecParams(connection.Handle(), sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
+                           nullptr, nullptr, 0);
+    } else {
+        res = PQexec(connection.Handle(), sql.c_str());
+    }
+    auto result = std::make_shared<const PgResult>(res);
+    switch (PQresultStatus(res)) {
+        case PGRES_COMMAND_OK:
+        case PGRES_TUPLES_OK: return result;
+        case PGRES_EMPTY_QUERY: throw EDatabaseError(kEmptyStatement);
+        default: break;
+    }
+    const char* primary = res ? PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    throw EDatabaseError(OneLine(primary ? primary : PQerrorMessage(connection.Handle())));
+}
+
+// ---- PgField -----------------------------------------------------------------
+
+PgField::PgField(std::shared_ptr<const PgResult> result, int row, int column)
+    : result_(std::move(result)), row_(row), column_(column) {}
+
+std::string PgField::FieldName() const { return result_->FieldName(column_); }
+FieldType PgField::DataType() const { return result_->DataType(column_); }
+bool PgField::IsNull() const { return result_->IsNull(row_, column_); }
+std::string PgField::RawText() const { return result_->Text(row_, column_); }
+
+std::string PgField::AsString() const {
+    if (IsNull()) return "";
+    const std::string raw = RawText();
+    switch (DataType()) {
+        case FieldType::ftFixedChar: return RightTrim(raw);
+        case FieldType::ftBCD: return NumericText(raw);
+        case FieldType::ftFloat: return FloatToStr(AsFloat());
+        case FieldType::ftBoolean: return raw == "t" ? "True" : "False";
+        case FieldType::ftDate: return FormatDateTime("dd/mm/yyyy", AsDateTime());
+        case FieldType::ftTime: return FormatDateTime("hh:nn:ss", AsDateTime());
+        case FieldType::ftDateTime:
+        case FieldType::ftTimeStamp: {
+            TDateTime v = AsDateTime();
+            return FormatDateTime(v == std::trunc(v) ? "dd/mm/yyyy" : "dd/mm/yyyy hh:nn:ss", v);
+        }
+        case FieldType::ftBlob: {
+            size_t n = 0;
+            unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(raw.c_str()), &n);
+            if (!bytes) return raw;
+            std::string out(reinterpret_cast<char*>(bytes), n);
+            PQfreemem(bytes);
+            return out;
+        }
+        default: return raw;
+    }
+}
+
+int64_t PgField::AsLargeInt() const {
+    if (IsNull()) return 0;
+    FieldType t = DataType();
+    if (t == FieldType::ftBoolean) return RawText() == "t" ? 1 : 0;
+    if (t == FieldType::ftBCD || t == FieldType::ftFloat || IsDateType(t))
+        return static_cast<int64_t>(std::trunc(AsFloat()));
+    return StrToInt64(AsString());
+}
+
+int PgField::AsInteger() const {
+    int64_t v = AsLargeInt();
+    if (v < INT32_MIN || v > INT32_MAX) throw EConvertError("'" + RawText() + "' is not a valid integer value");
+    return static_cast<int>(v);
+}
+
+double PgField::AsFloat() const {
+    if (IsNull()) return 0;
+    FieldType t = DataType();
+    if (IsNumberType(t)) return StrToFloat(RawText(), '.');
+    if (IsDateType(t)) return AsDateTime();
+    if (t == FieldType::ftBoolean) return RawText() == "t" ? 1 : 0;
+    return StrToFloat(AsString());
+}
+
+bool PgField::AsBoolean() const {
+    if (IsNull()) return false;
+    FieldType t = DataType();
+    if (t == FieldType::ftBoolean) return RawText() == "t";
+    if (IsNumberType(t)) return AsFloat() != 0;
+    std::string s = UpperCase(Trim(AsString()));
+    if (s == "TRUE" || s == "T" || s == "S" || s == "Y" || s == "1") return true;
+    if (s == "FALSE" || s == "F" || s == "N" || s == "0" || s.empty()) return false;
+    throw EConvertError("'" + AsString() + "' is not a valid boolean value");
+}
+
+TDateTime PgField::AsDateTime() const {
+    if (IsNull()) return 0;
+    FieldType t = DataType();
+    if (IsDateType(t)) return ParseIsoDateTime(RawText(), t);
+    if (IsNumberType(t)) return AsFloat();
+    const std::string s = Trim(AsString());
+    return ParseIsoDateTime(s, s.find('-') == std::string::npos ? FieldType::ftTime : FieldType::ftTimeStamp);
+}
+
+// ---- PgQuery -----------------------------------------------------------------
+
+PgQuery::PgQuery(PgConnection& connection) : connection_(&connection) {}
+
+void PgQuery::Open(const std::string& sql) {
+    Close();
+    result_ = PgExecute(*connection_, sql, nullptr);
+    row_ = 0;
+}
+
+void PgQuery::Open(const std::string& sql, const std::vector<std::optional<std::string>>& params) {
+    Close();
+    result_ = PgExecute(*connection_, sql, &params);
+    row_ = 0;
+}
+
+int64_t PgQuery::ExecSQL(const std::string& sql) {
+    Close();
+    return PgExecute(*connection_, sql, nullptr)->RowsAffected();
+}
+
+void PgQuery::Close() {
+    result_.reset();
+    row_ = 0;
+}
+
+bool PgQuery::Eof() const { return !result_ || row_ >= result_->RowCount(); }
+bool PgQuery::IsEmpty() const { return !result_ || result_->RowCount() == 0; }
+int PgQuery::RecordCount() const { return result_ ? result_->RowCount() : 0; }
+void PgQuery::First() { row_ = 0; }
+void PgQuery::Next() {
+    if (!Eof()) ++row_;
+}
+
+int PgQuery::CurrentRow() const { return Eof() ? -1 : row_; }
+
+int PgQuery::FieldCount() const { return result_ ? result_->FieldCount() : 0; }
+
+PgField PgQuery::Fields(int column) const {
+    if (!result_ || column < 0 || column >= result_->FieldCount())
+        throw EDatabaseError("Field index out of range: " + std::to_string(column));
+    return PgField(result_, CurrentRow(), column);
+}
+
+std::optional<PgField> PgQuery::FindField(const std::string& name) const {
+    if (!result_) return std::nullopt;
+    int c = result_->FieldIndex(name);
+    if (c < 0) return std::nullopt;
+    return PgField(result_, CurrentRow(), c);
+}
+
+PgField PgQuery::FieldByName(const std::string& name) const {
+    auto f = FindField(name);
+    if (!f) throw EDatabaseError("Field '" + name + "' not found");
+    return *f;
+}
+
+}  // namespace plat

@@ -1,0 +1,135 @@
+#pragma once
+// Query results on libpq, shaped like the data-access layer's query component:
+// open a statement, walk its rows, read fields by name (letter case ignored).
+// Each column carries the field class that its PostgreSQL type maps to, from
+// one table (FieldTypeOfPgType); the row mapper of the data-access object
+// decides by that class what it loads.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/DateTime.h"
+
+struct pg_result;
+
+namespace plat {
+
+class PgConnection;
+
+enum class FieldType {
+    ftString,      // varchar and every type without an entry below
+    ftMemo,        // text
+    ftInteger,     // int4
+    ftSmallint,    // int2
+    ftLargeint,    // int8
+    ftBCD,         // numeric
+    ftFloat,       // float4, float8
+    ftCurrency,    // money
+    ftBoolean,     // bool
+    ftDate,        // date
+    ftTime,        // time
+    ftDateTime,    // timestamptz
+    ftTimeStamp,   // timestamp
+    ftFixedChar,   // bpchar, char(n)
+    ftBlob,        // bytea
+    ftGuid,        // uuid
+};
+
+// The one table from a PostgreSQL type (by its OID) to a field class.
+FieldType FieldTypeOfPgType(unsigned oid);
+const char* FieldTypeName(FieldType type);
+
+class PgResult;
+
+// One column of the current row.
+class PgField {
+public:
+    PgField(std::shared_ptr<const PgResult> result, int row, int column);
+
+    std::string FieldName() const;
+    FieldType DataType() const;
+    bool IsNull() const;
+    // The text the server sent, untouched ("" for null).
+    std::string RawText() const;
+    // The platform's text rendering: char(n) right-trimmed; numeric without
+    // trailing fractional zeros and with the process decimal separator;
+    // floats in the general form; booleans "True"/"False"; dates
+    // "dd/mm/yyyy", times "hh:nn:ss", time stamps "dd/mm/yyyy hh:nn:ss"
+    // (the time left out at midnight); bytea as its bytes; null as "".
+    std::string AsString() const;
+    // Conversions; null gives 0, false or the zero date. A text that does
+    // not convert throws EConvertError.
+    int AsInteger() const;
+    int64_t AsLargeInt() const;
+    double AsFloat() const;
+    bool AsBoolean() const;
+    TDateTime AsDateTime() const;
+
+private:
+    std::shared_ptr<const PgResult> result_;
+    int row_;
+    int column_;
+};
+
+// The data of one executed statement.
+class PgResult {
+public:
+    explicit PgResult(pg_result* res);
+    ~PgResult();
+    PgResult(const PgResult&) = delete;
+    PgResult& operator=(const PgResult&) = delete;
+    int RowCount() const;
+    int FieldCount() const;
+    int FieldIndex(const std::string& name) const;  // -1 when missing
+    std::string FieldName(int column) const;
+    FieldType DataType(int column) const;
+    bool IsNull(int row, int column) const;
+    std::string Text(int row, int column) const;
+    int64_t RowsAffected() const;
+
+private:
+    pg_result* res_;
+};
+
+class PgQuery {
+public:
+    explicit PgQuery(PgConnection& connection);
+
+    // Runs the statement and keeps its rows; the cursor stands on the first.
+    void Open(const std::string& sql);
+    void Open(const std::string& sql, const std::vector<std::optional<std::string>>& params);
+    // Runs a statement that returns no rows; the rows affected.
+    int64_t ExecSQL(const std::string& sql);
+    void Close();
+    bool Active() const { return result_ != nullptr; }
+
+    bool Eof() const;
+    bool IsEmpty() const;
+    int RecordCount() const;
+    void First();
+    void Next();
+
+    int FieldCount() const;
+    PgField Fields(int column) const;
+    // Throws EDatabaseError naming the field when there is no such column.
+    PgField FieldByName(const std::string& name) const;
+    std::optional<PgField> FindField(const std::string& name) const;
+
+    PgConnection& Connection() const { return *connection_; }
+
+private:
+    int CurrentRow() const;  // the row fields read: past the end reads as null
+    PgConnection* connection_;
+    std::shared_ptr<const PgResult> result_;
+    int row_ = 0;
+};
+
+// Runs a statement on a connection and returns its result; throws
+// EDatabaseError with the server's message on one line. Used by PgQuery and
+// PgConnection alike.
+std::shared_ptr<const PgResult> PgExecute(PgConnection& connection, const std::string& sql,
+                                          const std::vector<std::optional<std::string>>* params);
+
+}  // namespace plat

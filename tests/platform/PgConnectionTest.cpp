@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include "platform/Exceptions.h"
+#include "platform/FormatSettings.h"
+#include "platform/PgConnection.h"
+#include "platform/PgQuery.h"
+#include "support/PgTestDatabase.h"
+#include "support/TestSupport.h"
+
+using plat::FieldType;
+
+class PgConnectionTest : public ::testing::Test {
+protected:
+    testsupport::TempRoot root;
+    testsupport::PgTestDatabase db{false};
+    std::unique_ptr<plat::PgConnection> con = db.Connect();
+
+    plat::PgField Value(const std::string& expression, plat::PgQuery& qry) {
+        qry.Open("SELECT " + expression + " AS v");
+        return qry.FieldByName("V");
+    }
+};
+
+TEST_F(PgConnectionTest, SessionSettings) {
+    plat::PgQuery qry(*con);
+    for (auto [setting, value] : {std::pair{"DateStyle", "ISO, DMY"}, std::pair{"standard_conforming_strings", "on"},
+                                  std::pair{"client_encoding", "UTF8"}}) {
+        qry.Open(std::string("SHOW ") + setting);
+        EXPECT_EQ(qry.Fields(0).AsString(), value) << setting;
+    }
+}
+
+TEST_F(PgConnectionTest, ParameterLinesInPlatformOrderWithoutPasswordForLog) {
+    std::vector<std::string> expected = {"Server=" + db.Host(),  "Database=" + db.Name(),
+                                         "Password=" + db.Password(), "User_Name=" + db.User(),
+                                         "DriverID=PG",          "ApplicationName=pumptagio-tests",
+                                         "Port=" + db.Port()};
+    EXPECT_EQ(con->Params(), expected);
+    expected.erase(expected.begin() + 2);
+    EXPECT_EQ(con->ParamsForLog(), expected);
+}
+
+TEST_F(PgConnectionTest, TypeTableMapsEachColumnType) {
+    struct Case {
+        const char* expression;
+        FieldType type;
+    } cases[] = {
+        {"1::int4", FieldType::ftInteger},        {"1::int2", FieldType::ftSmallint},
+        {"1::int8", FieldType::ftLargeint},       {"1::numeric", FieldType::ftBCD},
+        {"1::float4", FieldType::ftFloat},        {"1::float8", FieldType::ftFloat},
+        {"1::money", FieldType::ftCurrency},      {"true", FieldType::ftBoolean},
+        {"current_date", FieldType::ftDate},      {"'10:00'::time", FieldType::ftTime},
+        {"now()::timestamp", FieldType::ftTimeStamp}, {"now()", FieldType::ftDateTime},
+        {"'a'::varchar", FieldType::ftString},    {"'a'::text", FieldType::ftMemo},
+        {"'a'::char(2)", FieldType::ftFixedChar}, {"'a'::bytea", FieldType::ftBlob},
+        {"gen_random_uuid()", FieldType::ftGuid}, {"'{}'::jsonb", FieldType::ftString},
+    };
+    plat::PgQuery qry(*con);
+    for (const auto& c : cases)
+        EXPECT_EQ(plat::FieldTypeName(Value(c.expression, qry).DataType()), std::string(plat::FieldTypeName(c.type)))
+            << c.expression;
+}
+
+TEST_F(PgConnectionTest, AsStringRendersLikeThePlatform) {
+    struct Case {
+        const char* expression;
+        const char* text;
+    } cases[] = {
+        {"4321.750::numeric(12,3)", "4321,75"},
+        {"50.00::numeric(18,2)", "50"},
+        {"50.50::numeric(18,2)", "50,5"},
+        {"-0.10::numeric", "-0,1"},
+        {"12::numeric", "12"},
+        {"'7 '::char(2)", "7"},
+        {"'  a b  '::varchar", "  a b  "},
+        {"2.5::float8", "2,5"},
+        {"true", "True"},
+        {"'2026-12-14'::date", "14/12/2026"},
+        {"'2026-12-14 20:30:05'::timestamp", "14/12/2026 20:30:05"},
+        {"'2026-12-14 00:00:00'::timestamp", "14/12/2026"},
+        {"'20:30:05'::time", "20:30:05"},
+        {"null::int4", ""},
+    };
+    plat::PgQuery qry(*con);
+    for (const auto& c : cases) EXPECT_EQ(Value(c.expression, qry).AsString(), c.text) << c.expression;
+}
+
+TEST_F(PgConnectionTest, ConversionsAndNulls) {
+    plat::PgQuery qry(*con);
+    EXPECT_EQ(Value("'2026-12-14 20:30:05.250'::timestamp", qry).AsDateTime(),
+              plat::EncodeDateTime({2026, 12, 14, 20, 30, 5, 250}));
+    EXPECT_DOUBLE_EQ(Value("4321.750::numeric", qry).AsFloat(), 4321.75);
+    EXPECT_EQ(Value("123456789012::int8", qry).AsLargeInt(), 123456789012);
+    auto nulo = Value("null::int4", qry);
+    EXPECT_TRUE(nulo.IsNull());
+    EXPECT_EQ(nulo.AsInteger(), 0);
+    EXPECT_THROW(Value("'abc'::varchar", qry).AsInteger(), plat::EConvertError);
+}
+
+TEST_F(PgConnectionTest, FieldsByNameIgnoreCaseAndEmptyResultReadsNull) {
+    plat::PgQuery qry(*con);
+    qry.Open("SELECT 1 AS Codigo, 'x' AS nome WHERE false");
+    EXPECT_TRUE(qry.Eof());
+    EXPECT_TRUE(qry.FieldByName("CODIGO").IsNull());
+    EXPECT_FALSE(qry.FindField("outro").has_value());
+    EXPECT_THROW(qry.FieldByName("outro"), plat::EDatabaseError);
+}
+
+TEST_F(PgConnectionTest, EmptyStatementsAndErrorsThrowOneLineMessages) {
+    for (const char* sql : {"", "   ", "----"}) {
+        try {
+            con->ExecSQL(sql);
+            ADD_FAILURE() << "no error for '" << sql << "'";
+        } catch (const plat::EDatabaseError& e) {
+            EXPECT_EQ(e.message(), "Command text must not be empty");
+        }
+    }
+    try {
+        con->ExecSQL("SELECT *\n  FROM tabela_que_nao_existe\n WHERE 1 = 1");
+        ADD_FAILURE();
+    } catch (const plat::EDatabaseError& e) {
+        EXPECT_EQ(e.message(), "relation \"tabela_que_nao_existe\" does not exist");
+    }
+}
+
+TEST_F(PgConnectionTest, BoundParametersKeepQuotesAndBackslashes) {
+    con->ExecSQL("CREATE TABLE t (v varchar)");
+    const std::string texto = "O'Brien \\ 'x''";
+    con->ExecSQL("INSERT INTO t VALUES ($1), ($2)", {texto, std::nullopt});
+    plat::PgQuery qry(*con);
+    qry.Open("SELECT v FROM t WHERE v = $1", {texto});
+    ASSERT_EQ(qry.RecordCount(), 1);
+    EXPECT_EQ(qry.Fields(0).AsString(), texto);
+}
+
+TEST_F(PgConnectionTest, TransactionGuardRollsBackUnlessCommitted) {
+    con->ExecSQL("CREATE TABLE t (v int4)");
+    {
+        plat::PgTransaction t(*con);
+        con->ExecSQL("INSERT INTO t VALUES (1)");
+    }
+    EXPECT_FALSE(con->InTransaction());
+    {
+        plat::PgTransaction t(*con);
+        con->ExecSQL("INSERT INTO t VALUES (2)");
+        t.Commit();
+    }
+    plat::PgQuery qry(*con);
+    qry.Open("SELECT string_agg(v::text, ',') FROM t");
+    EXPECT_EQ(qry.Fields(0).AsString(), "2");
+}
+
+TEST_F(PgConnectionTest, ConnectFailuresAreClassifiedOnTheLastAddress) {
+    struct Case {
+        const char* server;
+        const char* database;
+        plat::PgConnectFailure failure;
+    } cases[] = {
+        {"127.0.0.1", "base_que_nao_existe", plat::PgConnectFailure::ServerRefused},
+        {"localhost", "base_que_nao_existe", plat::PgConnectFailure::ServerRefused},
+        {"host-que-nao-existe.invalid", "postgres", plat::PgConnectFailure::BadAddress},
+    };
+    for (const auto& c : cases) {
+        plat::PgConnectSettings s = testsupport::PgTestDatabase::Settings(c.database);
+        s.server = c.server;
+        plat::PgConnection other;
+        EXPECT_THROW(other.Open(s), plat::EDatabaseError) << c.server;
+        EXPECT_EQ(static_cast<int>(other.LastFailure()), static_cast<int>(c.failure)) << c.server;
+    }
+    // A port where nothing listens: no server answered.
+    plat::PgConnectSettings s = testsupport::PgTestDatabase::Settings("postgres");
+    s.port = "1";
+    plat::PgConnection other;
+    EXPECT_THROW(other.Open(s), plat::EDatabaseError);
+    EXPECT_EQ(other.LastFailure(), plat::PgConnectFailure::NoAnswer);
+}
