@@ -73,3 +73,13 @@ bool ExisteTabela(plat::PgConnection& pConexao, const std::string& psTabela);
 // Value of the first connection parameter line whose upper-case form contains
 // psParametro upper-cased, cut to 100 characters; empty when none.
 std::string GetParametroConexao(const plat::PgConnection& pConexao, const std::string& psParametro);
+
+// ---- Text utilities -------------------------------------------------------
+// The whole text of a file, each line ended by CR LF; a bare name is taken
+// from the executable's folder. A byte-order mark (UTF-8, UTF-16) decides the
+// encoding; without one the text is UTF-8, or Windows-1252 when it is not
+// valid UTF-8. Empty when the file is missing or unreadable.
+std::string LerArquivoTexto(const std::string& psArquivo);
+// The lines of a text as a text list splits them: CR LF, LF or a lone CR end
+// a line, and a final line break adds no empty line.
+std::vector<std::string> DividirLinhas(const std::string& psTexto);
