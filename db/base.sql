@@ -38,6 +38,30 @@
 --   * Nozzle code (bombas.codbom, abastecimentos.bomba) is integer; product
 --     reference (codpro) and ANP fuel code (codigo_anp) are varchar.
 --
+--
+-- The company table (empresa): the types above applied column by column.
+-- Every column the company entity maps is here, so its read (which names
+-- them all) runs:
+--   * Integer properties on integer columns (idq, cod_cidade, the _cd_
+--     columns): they load; a null loads as 0.
+--   * String properties on varchar, the S/N flags (supersimples, act_fl_ativo,
+--     usa_conexao_moskari_web, the _fl_ columns) on varchar(1), the JSON and
+--     certificate texts (scn_js_promocoes, ipp_js_component, unn_tx_*) on
+--     text: they load trimmed; a null loads as an empty text, which the
+--     setter of act_fl_ativo turns into AcordoTefAtivo true.
+--   * Boolean properties on boolean: a null loads as false.
+--   * Date-time properties on timestamp, scn_tm_hora_envio on time: both load
+--     into the date-time property (a time as the time of day of day 0).
+--   * The one Currency property, pfi_vl_por_litro_rod, on numeric(15,4):
+--     loads as a float; a money column would be skipped by the mapper.
+--   * Columns that no statement list adds (unn_ds_versao_ibpt,
+--     unn_bl_integra_por_pdv, ...) are here as well: this file stands for
+--     the station programs that own them.
+--
+-- Fuelings carry abt_cd_reg_automacao (integer), the automation's record
+-- number, which the payment-with-voucher query matches against a loyalty
+-- transaction (club_petro_transacao, prepared layer).
+--
 -- No foreign keys join fuelings to nozzles or products: the automation writes
 -- fuelings whether or not the nozzle or product is registered, and the
 -- pending query's inner joins drop such rows.
@@ -288,7 +312,8 @@ CREATE TABLE abastecimentos (
     encerrante_automacao     numeric(18,3),
     imprimiu                 varchar(1),
     abt_ts_abastecimento     timestamp DEFAULT now(),
-    abt_cd_status_sem_parar  integer NOT NULL DEFAULT 1   -- 1 pending, 0 paid by tag
+    abt_cd_status_sem_parar  integer NOT NULL DEFAULT 1,  -- 1 pending, 0 paid by tag
+    abt_cd_reg_automacao     integer   -- the automation's own record number of the fueling
 );
 
 -- The text key is filled from this sequence by the point of sale.

@@ -71,6 +71,19 @@ ALTER TABLE abastecimento_pre_pago
 CREATE INDEX abastecimento_pre_pago_abp_cd_abastecimento_idx
     ON abastecimento_pre_pago (abp_cd_abastecimento);
 
+-- Loyalty transactions of the Club Petro integration, cut down to the
+-- columns the payment-with-voucher query reads: a transaction matches a
+-- fueling by total, automation record number and date. Amounts are numeric
+-- and the date a date, as in the base schema.
+CREATE TABLE club_petro_transacao (
+    clp_cd_transacao      serial PRIMARY KEY,
+    clp_ds_voucher        varchar(100),
+    clp_vl_desconto       numeric(15,2),
+    clp_vl_total          numeric(15,2),
+    clp_cd_id_automacao   integer,
+    clp_dt_abastecimento  date
+);
+
 -- Keeps the pending-fuelings look-up on recent rows cheap.
 CREATE INDEX idx_abastecimentos_bomba_data
     ON abastecimentos (bomba, abt_ts_abastecimento DESC);

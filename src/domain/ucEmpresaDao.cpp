@@ -1,0 +1,42 @@
+#include "domain/ucEmpresaDao.h"
+
+#include "domain/ucSqlSeguro.h"
+
+std::unique_ptr<plat::PgQuery> TEmpresaDao::ConsultarDadosEmpresa() {
+    return executaSql("SELECT TEmpresa.unn_cd_unidade_negocio as unn_cd_unidade_negocio FROM TEmpresa ", false);
+}
+
+std::string TEmpresaDao::getCnpjEmpresa() {
+    auto qry = executaSql("select cnpj from empresa", false);
+    return qry->Fields(0).AsString();
+}
+
+TValor TEmpresaDao::getCampoEmpresa(const std::string& psCampo) {
+    using plat::FieldType;
+    auto qry = executaNativa("select " + ExigirIdentificadorSql(psCampo) + " from empresa");
+    const plat::PgField campo = qry->Fields(0);
+    if (campo.IsNull()) return TValor();
+    switch (campo.DataType()) {
+        case FieldType::ftInteger:
+        case FieldType::ftSmallint: return TValor(campo.AsInteger());
+        case FieldType::ftLargeint: return TValor(campo.AsLargeInt());
+        case FieldType::ftBCD:
+        case FieldType::ftFloat:
+        case FieldType::ftCurrency: return TValor(campo.AsFloat());
+        case FieldType::ftBoolean: return TValor(campo.AsBoolean());
+        case FieldType::ftDate:
+        case FieldType::ftTime:
+        case FieldType::ftDateTime:
+        case FieldType::ftTimeStamp: return TValor(TDateTime(campo.AsDateTime()));
+        default: return TValor(campo.AsString());
+    }
+}
+
+std::string TEmpresaDao::BandeiraConecta() {
+    auto qry = executaSql(
+        "select case when (e.ipp_js_component::jsonb)->0->>'imagemPosto' = 'Texaco' then 'T'   when "
+        "(e.ipp_js_component::jsonb)->0->>'imagemPosto' <> 'Texaco' then 'I' end as bandeira_conecta from empresa e" +
+            std::string(76, ' '),
+        false);
+    return qry->FieldByName("bandeira_conecta").AsString();
+}

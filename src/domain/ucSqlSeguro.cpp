@@ -1,0 +1,46 @@
+#include "domain/ucSqlSeguro.h"
+
+#include "platform/Exceptions.h"
+
+namespace {
+
+bool Digito(char c) { return c >= '0' && c <= '9'; }
+bool Letra(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+}  // namespace
+
+bool IsIdentificadorSql(const std::string& psNome) {
+    if (psNome.empty()) return false;
+    for (char c : psNome)
+        if (!Letra(c) && !Digito(c) && c != '_') return false;
+    return true;
+}
+
+bool IsListaCodigos(const std::string& psLista) {
+    size_t i = 0;
+    const size_t n = psLista.size();
+    auto pularBrancos = [&] {
+        while (i < n && psLista[i] == ' ') ++i;
+    };
+    for (;;) {
+        pularBrancos();
+        if (i < n && psLista[i] == '-') ++i;
+        const size_t inicio = i;
+        while (i < n && Digito(psLista[i])) ++i;
+        if (i == inicio) return false;
+        pularBrancos();
+        if (i == n) return true;
+        if (psLista[i] != ',') return false;
+        ++i;
+    }
+}
+
+const std::string& ExigirIdentificadorSql(const std::string& psNome) {
+    if (!IsIdentificadorSql(psNome)) throw plat::EConvertError("Nome de campo invalido: '" + psNome + "'");
+    return psNome;
+}
+
+const std::string& ExigirListaCodigos(const std::string& psLista) {
+    if (!IsListaCodigos(psLista)) throw plat::EConvertError("Lista de codigos invalida: '" + psLista + "'");
+    return psLista;
+}
