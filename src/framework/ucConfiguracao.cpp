@@ -10,3 +10,7 @@ std::string Setting(const char* env, const char* def) {
 }  // namespace
 
 std::string UrlIpExterno() { return Setting("PUMPTAGIO_URL_IP_EXTERNO", "https://api.ipify.org"); }
+
+std::string UrlBaseAtualizacao() {
+    return Setting("PUMPTAGIO_URL_BASE_ATUALIZACAO", "https://atualizacao.pumptagio.com.br/servicos/");
+}
