@@ -1,6 +1,7 @@
 #include "platform/Ed25519.h"
 
 #include <openssl/bio.h>
+#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
@@ -28,8 +29,10 @@ PKey ReadKey(const std::string& pem, bool isPrivate) {
                         : PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr);
     }
     PKey key(raw, EVP_PKEY_free);
-    if (!key || EVP_PKEY_id(key.get()) != EVP_PKEY_ED25519)
+    if (!key || EVP_PKEY_id(key.get()) != EVP_PKEY_ED25519) {
+        ERR_clear_error();  // the reason is ours to report; keep the thread's queue clean
         throw EConvertError(isPrivate ? "Chave privada Ed25519 inválida" : "Chave pública Ed25519 inválida");
+    }
     return key;
 }
 
