@@ -21,3 +21,6 @@ std::string SenhaPadraoBanco();  // PUMPTAGIO_SENHA_BANCO_PADRAO
 
 // Seconds libpq waits for each address of the database server to answer.
 int TempoLimiteConexaoBanco();  // PUMPTAGIO_DB_CONNECT_TIMEOUT
+// Base address of the file server that holds the published executables
+// (ends with "/"); the default update link is this base + internal name.
+std::string UrlBaseAtualizacao();  // PUMPTAGIO_URL_BASE_ATUALIZACAO
