@@ -4,13 +4,20 @@
 #include <cstdio>
 #include <string>
 
+#include "framework/ucFastLogger.h"
 #include "framework/ucGlobal.h"
-#include "framework/ucLog.h"
+#include "platform/MainThread.h"
 #include "platform/Paths.h"
+#include "platform/ServiceHost.h"
+#include "service/ucModoServico.h"
 #include "service/ucModoVersao.h"
 #include "service/ucSistemaGerenciamento.h"
 
 int main(int argc, char** argv) {
+    // Before any thread exists (the log writer's included): only the service
+    // host's own thread may receive the stop signal.
+    plat::ServiceHost::BlockStopSignals();
+    plat::GetMainThread();
     plat::ExecutablePath();  // read once, before a self-update can rename the file
     SetParametros(argc, argv);
     TSistemaGerenciamento::InicializarSistema();
@@ -21,7 +28,12 @@ int main(int argc, char** argv) {
         std::fflush(nullptr);
         _exit(codigo);  // at once: no shut-down routine runs
     }
-    GravarLog("Nenhum controlador de servico encontrado", true);
-    std::fprintf(stderr, "Pumptagio: service mode is not available in this build\n");
-    return 1;
+    if (modo == "CONFIG") {
+        std::fprintf(stderr, "Pumptagio: the configuration window is not part of this build\n");
+        FreeFastLogger();
+        return 2;
+    }
+    const int codigo = ExecutarModoServico();
+    FreeFastLogger();
+    return codigo;
 }

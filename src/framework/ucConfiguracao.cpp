@@ -28,6 +28,8 @@ int TempoLimiteConexaoBanco() {
     char* end = nullptr;
     long n = std::strtol(v.c_str(), &end, 10);
     return end && *end == '\0' && n > 0 && n < 3600 ? static_cast<int>(n) : 3;
+}
+
 std::string UrlBaseAtualizacao() {
     return Setting("PUMPTAGIO_URL_BASE_ATUALIZACAO", "https://atualizacao.pumptagio.com.br/servicos/");
 }

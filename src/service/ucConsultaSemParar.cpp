@@ -1,0 +1,166 @@
+// The heart of the service: once per cycle, on the main thread, every pending
+// fueling is asked about at its pump's terminal, and an approved one is
+// recorded as a pre-paid payment and marked paid in one transaction.
+#include <chrono>
+
+#include "domain/ucAbastecimentoPrePago.h"
+#include "domain/ucAbastecimentoPrePagoDao.h"
+#include "domain/ucVendaDao.h"
+#include "framework/ucLog.h"
+#include "framework/ucReiniciarProcesso.h"
+#include "framework/ucUtilsDB.h"
+#include "platform/Exceptions.h"
+#include "platform/FormatSettings.h"
+#include "platform/HttpClient.h"
+#include "platform/XmlDocument.h"
+#include "service/ucSemParar.h"
+#include "service/ucServicoSemParar.h"
+
+namespace {
+
+const char* kLinhaInicio = "---------------- INICIO ConsultarDadosAbastecimento ----------------";
+const char* kLinhaFim = "---------------- FIM ConsultarDadosAbastecimento ----------------";
+
+std::string Erro(const std::exception& e) { return plat::ClassNameOf(e) + ": " + e.what(); }
+
+// A column read as a 32-bit integer and written back in decimal.
+int Inteiro(const plat::PgQuery& qry, const char* campo) { return plat::StrToInt(qry.FieldByName(campo).AsString()); }
+
+// The row's values in the text forms the exchange sends; throws when a pump
+// reference, nozzle or fuel code is not an integer.
+TDadosAbastecimentoSemParar LerDados(const plat::PgQuery& qry) {
+    TDadosAbastecimentoSemParar d;
+    d.controle = qry.FieldByName("controle").AsString();
+    d.ip = qry.FieldByName("bic_ds_ip_sem_parar").AsString();
+    d.codigosemparar = qry.FieldByName("codigosemparar").AsString();
+    d.datahora = qry.FieldByName("datahora").AsString();
+    d.encerrante = qry.FieldByName("encerrante").AsString();
+    d.bomba = Inteiro(qry, "bomba");
+    d.bomDsReferencia = Inteiro(qry, "bom_ds_referencia");
+    d.codigoAnp = Inteiro(qry, "codigo_anp");
+    d.total = qry.FieldByName("total").AsString();
+    d.pu = qry.FieldByName("pu").AsString();
+    d.litros = qry.FieldByName("litros").AsString();
+    return d;
+}
+
+// Asks the terminal; the answer comes back formatted. A terminal that was not
+// reached at all throws ENetHTTPClientException; an HTTP 500 answer throws
+// ERESTException and one that is not XML EXmlError, as the platform's REST
+// client would.
+std::string PerguntarTerminal(const std::string& url, const std::string& corpo) {
+    plat::HttpRequest req;
+    req.method = "POST";
+    req.url = url;
+    req.headers = {{"Content-Type", "application/xml"}};
+    req.body = corpo;
+    req.timeoutMs = 30000;
+    req.maxBodyBytes = plat::XmlDocument::kMaxBytes;
+    GravarLog("REST Execute - inicio", true);
+    const auto inicio = std::chrono::steady_clock::now();
+    plat::HttpResponse resp = plat::HttpClient().Execute(req);
+    if (resp.status == 500) throw plat::ERESTException(std::to_string(resp.status) + " " + resp.reason);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();
+    GravarLog("REST Execute - fim (ms=" + std::to_string(ms) + ")", true);
+    GravarLog("HTTP StatusCode=" + std::to_string(resp.status), true);
+    GravarLog("HTTP StatusText=" + resp.reason, true);
+    GravarLog("Retorno =" + resp.body, true);
+    std::string conteudo = plat::XmlDocument::Format(resp.body);
+    GravarLog("Retorno =" + conteudo, true);
+    return conteudo;
+}
+
+}  // namespace
+
+void TServicoThread::ProcessarAbastecimentosPendentes() {
+    std::unique_ptr<plat::PgQuery> qry = vVendaDao->getAbastecimentoPendenteSemParar();
+    GravarLog(std::to_string(qry->RecordCount()) + " abastecimentos pendentes", true);
+    std::set<std::string> inacessiveis;
+    for (qry->First(); !qry->Eof(); qry->Next()) ConsultarDadosAbastecimento(*qry, inacessiveis);
+}
+
+void TServicoThread::ConsultarDadosAbastecimento(const plat::PgQuery& qry, std::set<std::string>& inacessiveis) {
+    GravarLog(kLinhaInicio, true);
+    GravarLog("Controle=" + qry.FieldByName("controle").AsString(), true);
+    TDadosAbastecimentoSemParar d;
+    try {
+        d = LerDados(qry);
+    } catch (const std::exception& e) {
+        GravarLog("ERRO dados abastecimento -> " + Erro(e), true);
+        GravarLog(kLinhaFim, true);
+        return;
+    }
+    const std::string url = UrlSemParar(d.ip);
+    GravarLog("IP SemParar=" + d.ip, true);
+    GravarLog("URL SemParar=" + url, true);
+    if (inacessiveis.count(d.ip)) {
+        // One switched-off terminal costs one time-out per pass, not one per fueling.
+        GravarLog("Terminal " + d.ip + " sem resposta nesta passagem; abastecimento fica pendente", true);
+        GravarLog(kLinhaFim, true);
+        return;
+    }
+    const std::string validador = Validador(d);
+    GravarLog("Validador MD5=" + validador, true);
+
+    std::string conteudo;
+    try {
+        const std::string envio = plat::XmlDocument::Format(MontarEnvelopeSemParar(d, validador));
+        GravarLog("XML Envio =" + envio, true);
+        conteudo = PerguntarTerminal(url, envio);
+    } catch (const plat::ENetHTTPClientException& e) {
+        GravarLog("EXCEPTION REST Execute -> " + Erro(e), true);
+        inacessiveis.insert(d.ip);
+        GravarLog(kLinhaFim, true);
+        return;
+    } catch (const std::exception& e) {
+        GravarLog("EXCEPTION REST Execute -> " + Erro(e), true);
+        GravarLog(kLinhaFim, true);
+        return;
+    }
+
+    const std::string codigo = TextoEntreTags(conteudo, "<a:codigoResposta>", "</a:codigoResposta>");
+    GravarLog("codigoResposta=" + codigo, true);
+    if (codigo != "0") {
+        GravarLog("Pagamento nao autorizado / nao pago", true);
+        GravarLog(kLinhaFim, true);
+        return;
+    }
+
+    try {
+        plat::PgTransaction transacao(*vConexao);
+        const std::string nsu = TextoEntreTags(conteudo, "<a:nsuSemParar>", "</a:nsuSemParar>");
+        GravarLog("nsuSemParar=" + nsu, true);
+        const int controle = plat::StrToInt(d.controle);
+        // Locked and re-read inside the transaction: a fueling paid meanwhile
+        // (another worker, or listed twice) is never paid again.
+        plat::PgQuery situacao(*vConexao);
+        situacao.Open("select abt_cd_status_sem_parar from abastecimentos where controle = " +
+                      std::to_string(controle) + " for update");
+        if (situacao.Eof() || situacao.FieldByName("abt_cd_status_sem_parar").AsInteger() != 1) {
+            GravarLog("Abastecimento " + d.controle + " ja nao esta pendente; pagamento nao gravado", true);
+            transacao.Rollback();
+            GravarLog(kLinhaFim, true);
+            return;
+        }
+        TAbastecimentoPrePago pagamento;
+        pagamento.abp_cd_abastecimento = controle;
+        pagamento.abp_ds_tipo_pagamento = "SEM_PARAR";
+        pagamento.abp_ds_autorizacao = nsu;
+        pagamento.abp_ds_nsu = nsu;
+        pagamento.abp_vl_pagamento = plat::StrToFloat(d.total);
+        pagamento.abp_ds_prazo = "011";
+        GravarLog("Persistindo pagamento pré-pago", true);
+        vAbastecimentoPrePagoDao->incluir(pagamento, false);
+        UtilsDB::ExecutarSqlDireto("update abastecimentos set abt_cd_status_sem_parar = 0 where controle = " +
+                                       std::to_string(pagamento.abp_cd_abastecimento),
+                                   *vConexao, true);
+        transacao.Commit();
+        GravarLog("Commit OK", true);
+    } catch (const std::exception& e) {
+        GravarLog("ERRO DB -> " + Erro(e), true);
+        // The transaction guard rolled back when it went out of scope.
+        ReiniciarProcesso("");
+    }
+    GravarLog(kLinhaFim, true);
+}

@@ -1,0 +1,135 @@
+#include "service/ucServicoSemParar.h"
+
+#include "domain/ucAbastecimentoPrePagoDao.h"
+#include "domain/ucEmpresaDao.h"
+#include "domain/ucVendaDao.h"
+#include "framework/ucLog.h"
+#include "framework/ucReiniciarProcesso.h"
+#include "framework/ucUtilsDB.h"
+#include "platform/FormatSettings.h"
+#include "platform/MainThread.h"
+#include "platform/ThreadPriority.h"
+#include "service/ucSistemaGerenciamento.h"
+
+// ---- Worker ------------------------------------------------------------------
+
+TServicoThread::TServicoThread(bool CreateSuspended) {
+    GravarLog("Criou Thread", true);
+    try {
+        vConexao = UtilsDB::getConexao(false, "getConexao1");
+    } catch (const std::exception& e) {
+        GravarLog(e.what(), true);
+        ReiniciarProcesso("");
+    }
+    vVendaDao = std::make_unique<TVendaDao>(*vConexao, false);
+    vAbastecimentoPrePagoDao = std::make_unique<TAbastecimentoPrePagoDao>(*vConexao, false);
+    {
+        TEmpresaDao empresaDao(*vConexao, false);
+        vEmpresa = empresaDao.Read(0);
+    }
+    try {
+        vConexao->ExecSQL("ALTER TABLE abastecimentos ADD abt_cd_status_sem_parar integer not null DEFAULT 1 ");
+    } catch (...) {
+        // The column is there already.
+    }
+    FThread = std::thread([this] {
+        FTid = plat::CurrentThreadId();
+        {
+            std::unique_lock<std::mutex> lock(FPortaoLock);
+            FPortao.wait(lock, [this] { return FIniciado.load(); });
+        }
+        Execute();
+    });
+    while (FTid == 0) std::this_thread::yield();
+    if (!CreateSuspended) Resume();
+}
+
+TServicoThread::~TServicoThread() {
+    Terminate();
+    Resume();
+    WaitFor();
+}
+
+void TServicoThread::Resume() {
+    {
+        std::lock_guard<std::mutex> lock(FPortaoLock);
+        FIniciado = true;
+    }
+    FPortao.notify_all();
+}
+
+void TServicoThread::WaitFor() {
+    if (FThread.joinable() && FThread.get_id() != std::this_thread::get_id()) FThread.join();
+}
+
+void TServicoThread::SetPrioridade(int indice) {
+    static const plat::ThreadPriority kPrioridades[] = {
+        plat::ThreadPriority::tpIdle,   plat::ThreadPriority::tpLowest, plat::ThreadPriority::tpLower,
+        plat::ThreadPriority::tpNormal, plat::ThreadPriority::tpHigher, plat::ThreadPriority::tpHighest};
+    if (indice < 0 || indice > 5) return;
+    plat::SetThreadPriority(FTid, kPrioridades[indice]);
+}
+
+void TServicoThread::Execute() {
+    TSistemaGerenciamento* sistema = nullptr;
+    try {
+        sistema = GetSistemaGerenciamento(vConexao.get());
+        sistema->ServicoIniciar(false);
+        while (!Terminated()) {
+            if (sistema->ServicoProcessar(30, 100)) plat::GetMainThread().runSync([this] { Executa(); });
+        }
+        sistema->ServicoFinalizar();
+    } catch (const std::exception& e) {
+        if (sistema) sistema->ServicoGerouException(e);
+        else ReiniciarProcesso("");
+    }
+}
+
+void TServicoThread::Executa() {
+    // Process-wide: the number texts of the exchange depend on it.
+    plat::FormatSettings().DecimalSeparator = ',';
+    plat::FormatSettings().DateSeparator = '/';
+    GravarLog("Envio Informações", true);
+    ProcessarAbastecimentosPendentes();
+    GravarLog("Pausa 30 s", true);
+}
+
+// ---- Service -----------------------------------------------------------------
+
+TServicoSemParar::~TServicoSemParar() { PararThreadServico(); }
+
+bool TServicoSemParar::ServiceStart() {
+    fServicePri = 32;  // no priority class of its own: the process keeps what it was started with
+    fThreadPri = 2;
+    if (IniciarThreadServico(fThreadPri)) return true;
+    PararThreadServico();
+    return false;
+}
+
+bool TServicoSemParar::ServiceStop() { return PararThreadServico(); }
+
+bool TServicoSemParar::IniciarThreadServico(int prioridade) {
+    if (ServicoThread) return false;
+    try {
+        ServicoThread = std::make_unique<TServicoThread>(true);
+        ServicoThread->SetPrioridade(prioridade);
+        ServicoThread->Resume();
+        return !ServicoThread->Suspended();
+    } catch (const std::exception& e) {
+        GravarLogErro(std::string("IniciarThreadServico: ") + e.what());
+        return false;
+    }
+}
+
+bool TServicoSemParar::PararThreadServico() {
+    if (!ServicoThread) return true;
+    try {
+        ServicoThread->Terminate();
+        ServicoThread->Resume();
+        ServicoThread->WaitFor();
+        ServicoThread.reset();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}

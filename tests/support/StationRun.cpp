@@ -1,0 +1,135 @@
+#include "support/StationRun.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <regex>
+#include <thread>
+
+#include "platform/PgQuery.h"
+
+namespace testsupport {
+
+namespace {
+int NextNet() {
+    static int counter = 0;
+    // pid and a counter spread tests over 127.20.0.0 - 127.249.255.255.
+    return static_cast<int>((getpid() * 7 + counter++) % (230 * 250));
+}
+}  // namespace
+
+StationRun::StationRun() : db_(std::make_unique<PgTestDatabase>()), net_(NextNet()) {
+    exe_ = CopyExecutable(dir_.path());
+}
+
+StationRun::~StationRun() {
+    harness_.reset();
+    terminals_.clear();
+}
+
+std::string StationRun::Address(int n) const {
+    return "127." + std::to_string(20 + net_ / 250) + "." + std::to_string(net_ % 250 + 1) + "." + std::to_string(n);
+}
+
+void StationRun::MoveSeedTerminals() {
+    db_->Exec("update bombas set bic_ds_ip_sem_parar = '" + Address(2) + "' where bic_ds_ip_sem_parar = '127.0.0.2'");
+    db_->Exec("update bombas set bic_ds_ip_sem_parar = '" + Address(3) + "' where bic_ds_ip_sem_parar = '127.0.0.3'");
+}
+
+void StationRun::CopyFueling(int from, int to, const std::string& encerrante, int bomba) {
+    db_->Exec("create temp table copia as select * from abastecimentos where controle = " + std::to_string(from) +
+              "; update copia set controle = " + std::to_string(to) + ", encerrante_automacao = " + encerrante +
+              ", bomba = " + std::to_string(bomba) +
+              ", abt_ts_abastecimento = now() - interval '1 minute', abt_cd_status_sem_parar = 1, imprimiu = null"
+              "; insert into abastecimentos select * from copia; drop table copia;");
+}
+
+ChildProcess& StationRun::StartTerminal(int n, const std::string& script) {
+    const std::string base = dir_.path() + "/terminal" + std::to_string(n);
+    WriteFile(base + ".script", script);
+    terminals_.push_back(std::make_unique<ChildProcess>(std::vector<std::string>{
+        BinaryDir() + "/tools/semparar_sim/semparar_sim", "--address", Address(n), "--port", "1217", "--script",
+        base + ".script", "--log", base + ".log"}));
+    terminalIds_.push_back(n);
+    if (terminals_.back()->WaitForLine("listening on", 30).empty())
+        throw std::runtime_error("the simulated terminal did not start on " + Address(n));
+    return *terminals_.back();
+}
+
+std::vector<nlohmann::json> StationRun::Requests(int n) const {
+    std::vector<nlohmann::json> out;
+    for (const auto& l : ReadLines(dir_.path() + "/terminal" + std::to_string(n) + ".log"))
+        if (!l.empty()) out.push_back(nlohmann::json::parse(l));
+    return out;
+}
+
+ChildProcess& StationRun::StartService(int maxRestarts, const std::vector<std::string>& extraArgs) {
+    std::vector<std::string> args = {BinaryDir() + "/tools/service_harness/service_harness",
+                                     "--events",
+                                     dir_.path() + "/events",
+                                     "--max-restarts",
+                                     std::to_string(maxRestarts),
+                                     "--env",
+                                     "MOSKARI_ROOT=" + root_.path(),
+                                     "--env",
+                                     "PUMPTAGIO_URL_IP_EXTERNO=http://127.0.0.1:9/",
+                                     "--",
+                                     exe_};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    harness_ = std::make_unique<ChildProcess>(args);
+    return *harness_;
+}
+
+void StationRun::KillService() {
+    if (!harness_) return;
+    std::smatch m;
+    const std::string events = Events();
+    std::regex start(R"(START run=\d+ pid=(\d+))");
+    pid_t last = 0;
+    for (auto it = std::sregex_iterator(events.begin(), events.end(), start); it != std::sregex_iterator(); ++it)
+        last = static_cast<pid_t>(std::stol((*it)[1]));
+    harness_->Signal(SIGTERM);  // the harness stops asking for restarts
+    if (last > 0) kill(last, SIGKILL);
+    harness_->Wait();
+    harness_.reset();
+}
+
+int StationRun::StopService() {
+    harness_->Signal(SIGTERM);
+    harness_->WaitForLine("END", 180);
+    int code = harness_->Wait();
+    harness_.reset();
+    return code;
+}
+
+std::vector<std::string> StationRun::LogMessages() const {
+    std::vector<std::string> out;
+    for (const auto& l : ReadLines(root_.path() + "/LOG/Pumptagio/Pumptagio.log"))
+        out.push_back(l.size() > 24 && l[4] == '-' ? l.substr(24) : l);
+    return out;
+}
+
+bool StationRun::WaitForLog(const std::string& text, int count, int timeoutSeconds) const {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        int found = 0;
+        for (const auto& m : LogMessages())
+            if (m.find(text) != std::string::npos) ++found;
+        if (found >= count) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+std::string StationRun::Events() const { return ReadFile(dir_.path() + "/events"); }
+
+std::string StationRun::Query(const std::string& sql) const {
+    auto con = db_->Connect();
+    plat::PgQuery q(*con);
+    q.Open(sql);
+    if (q.Eof() || q.Fields(0).IsNull()) return "";
+    return q.Fields(0).RawText();
+}
+
+}  // namespace testsupport

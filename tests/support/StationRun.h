@@ -1,0 +1,64 @@
+#pragma once
+// A station for end-to-end tests: a fresh station database, a station root
+// whose PDVService.ini points at it, a copy of the real executable, and
+// helpers to run simulated terminals and the service under the harness.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/ChildProcess.h"
+#include "support/PgTestDatabase.h"
+#include "support/TestSupport.h"
+
+namespace testsupport {
+
+class StationRun {
+public:
+    StationRun();
+    ~StationRun();
+
+    // A loopback address of this test's own (127.X.Y.Z), so that tests
+    // running side by side never share a terminal on port 1217.
+    std::string Address(int n) const;
+    // Points the seeded terminals 127.0.0.2 and 127.0.0.3 at Address(2), Address(3).
+    void MoveSeedTerminals();
+    // Copies fueling `from` as a new pending fueling `to` with the given
+    // totaliser reading and nozzle.
+    void CopyFueling(int from, int to, const std::string& encerrante, int bomba);
+
+    // Starts a simulated terminal on Address(n):1217 with a script.
+    ChildProcess& StartTerminal(int n, const std::string& script);
+    std::vector<nlohmann::json> Requests(int n) const;
+
+    // Starts the service under the harness (restarts allowed: maxRestarts).
+    ChildProcess& StartService(int maxRestarts = 0, const std::vector<std::string>& extraArgs = {});
+    // Ends the run at once: kills the service and lets the harness give up.
+    void KillService();
+    // Stops the run as systemd would (SIGTERM) and waits for the harness.
+    int StopService();
+    // Waits until the log holds `text` at least `count` times.
+    bool WaitForLog(const std::string& text, int count = 1, int timeoutSeconds = 120) const;
+    std::vector<std::string> LogMessages() const;
+    std::string Events() const;
+
+    PgTestDatabase& Db() { return *db_; }
+    // First column of the first row, as text ("" when no row or null).
+    std::string Query(const std::string& sql) const;
+    const std::string& Root() const { return root_.path(); }
+    const std::string& ExeDir() const { return dir_.path(); }
+    const std::string& Exe() const { return exe_; }
+
+private:
+    TempRoot root_;
+    TempDir dir_;
+    std::unique_ptr<PgTestDatabase> db_;
+    std::string exe_;
+    int net_;
+    std::vector<std::unique_ptr<ChildProcess>> terminals_;
+    std::vector<int> terminalIds_;
+    std::unique_ptr<ChildProcess> harness_;
+};
+
+}  // namespace testsupport
