@@ -37,8 +37,8 @@ TEST(ServiceEndToEnd, ApprovedFuelingIsPaidOnceThenStopsAfterOneMorePass) {
     KeepPending(s, "1001");
     s.StartTerminal(2, "answer=approve nsu=000987\n");
     s.StartService();
-    ASSERT_TRUE(s.WaitForLog("Commit OK")) << s.Events();
-    ASSERT_TRUE(s.WaitForLog("SistemaGerenciamento - Servico aguardar 30 segundos"));
+    ASSERT_TRUE(s.WaitForLog("Commit OK")) << s.Diagnostics();
+    ASSERT_TRUE(s.WaitForLog("SistemaGerenciamento - Servico aguardar 30 segundos")) << s.Diagnostics();
     // SIGTERM during the pause: one more pass, then the run record is closed.
     EXPECT_EQ(s.StopService(), 0);
     const std::string events = s.Events();
@@ -111,8 +111,8 @@ TEST(ServiceEndToEnd, NoPendingFuelingMakesNoRequest) {
     KeepPending(s, "0");
     s.StartTerminal(2, "");
     s.StartService();
-    ASSERT_TRUE(s.WaitForLog("0 abastecimentos pendentes"));
-    ASSERT_TRUE(s.WaitForLog("Pausa 30 s"));
+    ASSERT_TRUE(s.WaitForLog("0 abastecimentos pendentes")) << s.Diagnostics();
+    ASSERT_TRUE(s.WaitForLog("Pausa 30 s")) << s.Diagnostics();
     s.KillService();
     EXPECT_TRUE(s.Requests(2).empty());
 }
@@ -136,7 +136,7 @@ TEST(ServiceEndToEnd, RefusedAnswersWriteNothingAndAreAskedAgain) {
     }
     s.StartTerminal(2, script);
     s.StartService();
-    ASSERT_TRUE(s.WaitForLog("Pagamento nao autorizado / nao pago", 8, 150)) << "asked again in the next cycle";
+    ASSERT_TRUE(s.WaitForLog("Pagamento nao autorizado / nao pago", 8, 150)) << s.Diagnostics();
     s.KillService();
     EXPECT_EQ(s.Query("select count(*) from abastecimento_pre_pago where abp_cd_abastecimento > 2000"), "0");
     EXPECT_EQ(s.Query("select count(*) from abastecimentos where controle > 2000 and abt_cd_status_sem_parar = 1"),
@@ -162,7 +162,7 @@ TEST_P(UnreachableTerminal, OtherTerminalsArePaidInTheSamePass) {
     if (mode == "hanging") s.StartTerminal(2, "answer=hang\n");
     s.StartTerminal(3, "answer=approve nsu=333\n");
     s.StartService();
-    ASSERT_TRUE(s.WaitForLog("Pausa 30 s", 1, 150));
+    ASSERT_TRUE(s.WaitForLog("Pausa 30 s", 1, 150)) << s.Diagnostics();
     s.KillService();
     EXPECT_EQ(s.Query("select abt_cd_status_sem_parar from abastecimentos where controle = 3003"), "0");
     auto on3 = s.Requests(3);
@@ -196,7 +196,7 @@ TEST(ServiceEndToEnd, DatabaseErrorWhileRecordingRollsBackAndRestarts) {
         "end $$; create trigger recusa before insert on abastecimento_pre_pago for each row execute function recusa()");
     s.StartTerminal(2, "answer=approve nsu=000987\n");
     auto& harness = s.StartService(1);
-    ASSERT_FALSE(harness.WaitForLine("RESTART", 120).empty()) << s.Events();
+    ASSERT_FALSE(harness.WaitForLine("RESTART", 120).empty()) << s.Diagnostics();
     s.KillService();
     EXPECT_TRUE(s.WaitForLog("ERRO DB -> EDatabaseError: gravacao recusada", 1, 5));
     EXPECT_TRUE(s.WaitForLog("Reinicia Processo!", 1, 5));

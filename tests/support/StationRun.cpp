@@ -122,6 +122,16 @@ bool StationRun::WaitForLog(const std::string& text, int count, int timeoutSecon
     return false;
 }
 
+std::string StationRun::Diagnostics() const {
+    std::string out = "harness events:\n" + Events() + "log tail:\n";
+    auto log = LogMessages();
+    // The last 200 lines, without the schema scripts and the XML bodies.
+    for (size_t i = log.size() > 200 ? log.size() - 200 : 0; i < log.size(); ++i)
+        if (log[i].rfind("Script ", 0) != 0 && log[i].rfind("  ", 0) != 0 && log[i].rfind("<", 0) != 0)
+            out += log[i].substr(0, 200) + "\n";
+    return out;
+}
+
 std::string StationRun::Events() const { return ReadFile(dir_.path() + "/events"); }
 
 std::string StationRun::Query(const std::string& sql) const {

@@ -42,6 +42,8 @@ public:
     bool WaitForLog(const std::string& text, int count = 1, int timeoutSeconds = 120) const;
     std::vector<std::string> LogMessages() const;
     std::string Events() const;
+    // The harness's events and the end of the log, for a failure message.
+    std::string Diagnostics() const;
 
     PgTestDatabase& Db() { return *db_; }
     // First column of the first row, as text ("" when no row or null).
