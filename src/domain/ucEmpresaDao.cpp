@@ -15,21 +15,9 @@ TValor TEmpresaDao::getCampoEmpresa(const std::string& psCampo) {
     using plat::FieldType;
     auto qry = executaNativa("select " + ExigirIdentificadorSql(psCampo) + " from empresa");
     const plat::PgField campo = qry->Fields(0);
-    if (campo.IsNull()) return TValor();
-    switch (campo.DataType()) {
-        case FieldType::ftInteger:
-        case FieldType::ftSmallint: return TValor(campo.AsInteger());
-        case FieldType::ftLargeint: return TValor(campo.AsLargeInt());
-        case FieldType::ftBCD:
-        case FieldType::ftFloat:
-        case FieldType::ftCurrency: return TValor(campo.AsFloat());
-        case FieldType::ftBoolean: return TValor(campo.AsBoolean());
-        case FieldType::ftDate:
-        case FieldType::ftTime:
-        case FieldType::ftDateTime:
-        case FieldType::ftTimeStamp: return TValor(TDateTime(campo.AsDateTime()));
-        default: return TValor(campo.AsString());
-    }
+    // A currency column answers as a number here.
+    if (!campo.IsNull() && campo.DataType() == FieldType::ftCurrency) return TValor(campo.AsFloat());
+    return ValorDoCampo(campo);
 }
 
 std::string TEmpresaDao::BandeiraConecta() {

@@ -246,9 +246,12 @@ std::unique_ptr<plat::PgQuery> TGenericDAOBase::executaSql(const std::string& pQ
 }
 
 TValor TGenericDAOBase::getConteudoCampo(const std::string& pQry) {
-    using plat::FieldType;
     auto qry = executaSql(pQry);
-    const plat::PgField campo = qry->Fields(0);
+    return ValorDoCampo(qry->Fields(0));
+}
+
+TValor TGenericDAOBase::ValorDoCampo(const plat::PgField& campo) {
+    using plat::FieldType;
     if (campo.IsNull()) return TValor();
     switch (campo.DataType()) {
         case FieldType::ftInteger:

@@ -49,6 +49,8 @@ public:
     std::unique_ptr<plat::PgQuery> executaSql(const std::string& pQry, bool pLog = false);
     // First field of the first row by its field class (null: an empty text).
     TValor getConteudoCampo(const std::string& pQry);
+    // A field's value typed by its field class (null: an empty text).
+    static TValor ValorDoCampo(const plat::PgField& campo);
     bool ConsultarSqlFdQuery(plat::PgQuery& qry, const std::string& pQry, bool pbConsiderarNomeObjeto,
                              bool pbSqlDireto);
     std::unique_ptr<plat::PgQuery> ConsultarSqlFdQuery(const std::string& pQry, bool pbConsiderarNomeObjeto,

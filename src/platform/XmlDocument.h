@@ -15,6 +15,10 @@
 
 namespace plat {
 
+// Text escaped for an XML element or attribute value written by hand: '&',
+// '<', '>' and '"' become their predefined entities.
+std::string EscapeXmlText(const std::string& text);
+
 struct XmlElementInfo {
     std::string qualifiedName;  // as written, e.g. "int:validador"
     std::string localName;

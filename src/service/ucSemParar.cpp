@@ -2,6 +2,7 @@
 
 #include "framework/ucConfiguracao.h"
 #include "framework/ucMd5.h"
+#include "platform/XmlDocument.h"
 
 namespace {
 
@@ -15,22 +16,8 @@ std::string ComPonto(std::string s) {
     return s;
 }
 
-std::string EscaparXml(const std::string& s) {
-    std::string out;
-    out.reserve(s.size());
-    for (char c : s) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
 std::string Elemento(const std::string& nome, const std::string& valor) {
-    return "<int:" + nome + ">" + EscaparXml(valor) + "</int:" + nome + ">";
+    return "<int:" + nome + ">" + plat::EscapeXmlText(valor) + "</int:" + nome + ">";
 }
 
 }  // namespace
@@ -51,7 +38,7 @@ std::string Validador(const TDadosAbastecimentoSemParar& d) { return Md5Texto(Te
 
 std::string MontarEnvelopeSemParar(const TDadosAbastecimentoSemParar& d, const std::string& validador) {
     return "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:tem=\"" +
-           EscaparXml(NamespaceServicoSemParar()) + "\" xmlns:int=\"" + EscaparXml(NamespaceDadosSemParar()) +
+           plat::EscapeXmlText(NamespaceServicoSemParar()) + "\" xmlns:int=\"" + plat::EscapeXmlText(NamespaceDadosSemParar()) +
            "\">" + "<soapenv:Header/>" + "<soapenv:Body>" + "<tem:statusPagamento>" + "<tem:request>" +
            Elemento("codigoEstabelecimento", d.codigosemparar) + Elemento("dataFimAbastecimento", d.datahora) +
            Elemento("encerranteVolume", ComPonto(d.encerrante)) +

@@ -21,18 +21,6 @@ const std::vector<std::string> kElements = {
     "identificacaoBomba",    "identificacaoTerminal", "tipoCombustivel", "validador",
     "valorAbastecimento",    "valorLitro",           "volume"};
 
-std::string Escape(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
 
 std::string ReadWhole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -214,11 +202,11 @@ Outgoing Terminal::Handle(const Incoming& in) {
     std::string code = rule.kind == AnswerKind::Approve ? "0" : rule.code;
 
     std::string xml = "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
-                      "<statusPagamentoResponse xmlns=\"" + Escape(options_.nsServico) + "\">"
-                      "<a:result xmlns:a=\"" + Escape(options_.nsDados) +
+                      "<statusPagamentoResponse xmlns=\"" + plat::EscapeXmlText(options_.nsServico) + "\">"
+                      "<a:result xmlns:a=\"" + plat::EscapeXmlText(options_.nsDados) +
                       "\" xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\">";
     auto el = [&](const std::string& name, const std::string& text) {
-        xml += "<a:" + name + ">" + Escape(text) + "</a:" + name + ">";
+        xml += "<a:" + name + ">" + plat::EscapeXmlText(text) + "</a:" + name + ">";
     };
     el("codigoEstabelecimento", Value(values, "codigoEstabelecimento"));
     if (rule.kind != AnswerKind::NoCode) el("codigoResposta", code);
