@@ -14,59 +14,16 @@
 #include <vector>
 
 #include "platform/Ed25519.h"
+#include "support/FileServer.h"
 #include "support/StationRun.h"
 
 namespace fs = std::filesystem;
+using testsupport::FileServer;
 using testsupport::ReadFile;
 using testsupport::StationRun;
 using testsupport::WriteFile;
 
 namespace {
-
-// Serves fixed files on 127.0.0.1 at a free port (404 for anything else) and
-// counts the requests per path.
-class FileServer {
-public:
-    FileServer() {
-        server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            ++hits_[req.path];
-            auto it = files_.find(req.path);
-            if (it == files_.end()) {
-                res.status = 404;
-                res.set_content("<html><body>404 Not Found</body></html>", "text/html");
-                return;
-            }
-            res.set_content(it->second, "application/octet-stream");
-        });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        // stop() is ignored until the accept loop runs.
-        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~FileServer() {
-        server_.stop();
-        thread_.join();
-    }
-
-    void Put(const std::string& path, const std::string& content) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        files_[path] = content;
-    }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-    int Hits(const std::string& path) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return hits_[path];
-    }
-
-private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
-    std::mutex mutex_;
-    std::map<std::string, std::string> files_;
-    std::map<std::string, int> hits_;
-};
 
 const plat::Ed25519KeyPair& StationKey() {
     static const plat::Ed25519KeyPair key = plat::GenerateEd25519KeyPair();
