@@ -37,8 +37,10 @@ TAbastecimentoPrePagoDao::TLista TAbastecimentoPrePagoDao::consultarPorAbastecim
         "abp_ds_nsu, abp_vl_pagamento, abp_ds_prazo, abp_bl_desconto, abp_cd_integracao, abp_ds_placa, abp_cd_km, "
         "abp_ds_cpf_cnpj from TAbastecimentoPrePago  where TAbastecimentoPrePago.abp_cd_abastecimento in (" +
         ExigirListaCodigos(pLista) + ")";
-    if (psDesconto == "S") sql += " and abp_Bl_Desconto = true ";
-    else if (psDesconto == "N") sql += " and abp_Bl_Desconto = false ";
+    if (psDesconto == "S")
+        sql += " and abp_Bl_Desconto = true ";
+    else if (psDesconto == "N")
+        sql += " and abp_Bl_Desconto = false ";
     return readList(sql, true);
 }
 
@@ -58,7 +60,7 @@ double TAbastecimentoPrePagoDao::totalAbastecimentoPrePago(const std::string& pL
 }
 
 std::unique_ptr<TAbastecimentoPrePago> TAbastecimentoPrePagoDao::BuscaAbastecimentoPrePago(int pCdAbastecimento,
-                                                                                          bool pbDesconto) {
+                                                                                           bool pbDesconto) {
     const std::string sql = kSqlBuscaAbastecimentoPrePago + std::to_string(pCdAbastecimento) +
                             (pbDesconto ? " and abp_Bl_Desconto = true " : " and abp_Bl_Desconto = false ");
     GravarLog(sql);

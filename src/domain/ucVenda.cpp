@@ -74,7 +74,8 @@ TMapaEntidade TVenda::Mapeamento() {
         .Prop("ven_tx_inf_complementar", &T::ven_tx_inf_complementar, FieldName("ven_tx_inf_complementar"))
         .Prop("ven_ds_cnpj_cpf", &T::ven_ds_cnpj_cpf, FieldName("ven_ds_cnpj_cpf"))
         .Prop("ven_fl_integracao_marka", &T::ven_fl_integracao_marka, FieldName("ven_fl_integracao_marka"))
-        .Prop("ven_ds_identificacao_fidelidade", &T::ven_ds_identificacao_fidelidade, FieldName("ven_ds_identificacao_fidelidade"))
+        .Prop("ven_ds_identificacao_fidelidade", &T::ven_ds_identificacao_fidelidade,
+              FieldName("ven_ds_identificacao_fidelidade"))
         .Prop("ven_fl_pedido_finalizado", &T::ven_fl_pedido_finalizado, FieldName("ven_fl_pedido_finalizado"))
         .Prop("ven_fl_autorizado_biometria", &T::ven_fl_autorizado_biometria, FieldName("ven_fl_autorizado_biometria"))
         .Prop("ven_js_mesas", &T::ven_js_mesas, FieldName("ven_js_mesas"))
@@ -106,22 +107,27 @@ TMapaEntidade TVenda::Mapeamento() {
         .Prop("ven_ds_mercafacil", &T::ven_ds_mercafacil, FieldName("ven_ds_mercafacil"))
         .Prop("ven_ds_motorista_abastece", &T::ven_ds_motorista_abastece, FieldName("ven_ds_motorista_abastece"))
         .Prop("ven_ds_mercafacil_id", &T::ven_ds_mercafacil_id, FieldName("ven_ds_mercafacil_id"))
-        .Prop("ven_fl_integracao_mercafacil", &T::ven_fl_integracao_mercafacil, FieldName("ven_fl_integracao_mercafacil"))
+        .Prop("ven_fl_integracao_mercafacil", &T::ven_fl_integracao_mercafacil,
+              FieldName("ven_fl_integracao_mercafacil"))
         .Prop("ven_ds_voucher_novenovepop", &T::ven_ds_voucher_novenovepop, FieldName("ven_ds_voucher_novenovepop"))
         .Prop("ven_fl_integracao_novenove", &T::ven_fl_integracao_novenove, FieldName("ven_fl_integracao_novenove"))
         .Prop("ven_tx_url_qrcode", &T::ven_tx_url_qrcode, FieldName("ven_tx_url_qrcode"))
         .Prop("ven_ds_codigo_posto_aki", &T::ven_ds_codigo_posto_aki, FieldName("ven_ds_codigo_posto_aki"))
         .Prop("ven_ds_servidor_posto_aki", &T::ven_ds_servidor_posto_aki, FieldName("ven_ds_servidor_posto_aki"))
-        .Prop("ven_ds_codigo_unico_pontoCash", &T::ven_ds_codigo_unico_pontoCash, FieldName("ven_ds_codigo_unico_pontoCash"))
+        .Prop("ven_ds_codigo_unico_pontoCash", &T::ven_ds_codigo_unico_pontoCash,
+              FieldName("ven_ds_codigo_unico_pontoCash"))
         .Prop("ven_ds_voucher_cibus", &T::ven_ds_voucher_cibus, FieldName("ven_ds_voucher_cibus"))
-        .Prop("ven_ds_geracao_voucher_novenovepop", &T::ven_ds_geracao_voucher_novenovepop, FieldName("ven_ds_geracao_voucher_novenovepop"))
+        .Prop("ven_ds_geracao_voucher_novenovepop", &T::ven_ds_geracao_voucher_novenovepop,
+              FieldName("ven_ds_geracao_voucher_novenovepop"))
         .Prop("ven_ds_fidelidade_voucher", &T::ven_ds_fidelidade_voucher, FieldName("ven_ds_fidelidade_voucher"))
         .Prop("ven_ds_fidelidade", &T::ven_ds_fidelidade, FieldName("ven_ds_fidelidade"))
         .Prop("ven_ds_transacao_premmia", &T::ven_ds_transacao_premmia, FieldName("ven_ds_transacao_premmia"))
-        .Prop("ven_ds_codigo_unico_supertroco", &T::ven_ds_codigo_unico_supertroco, FieldName("ven_ds_codigo_unico_supertroco"))
+        .Prop("ven_ds_codigo_unico_supertroco", &T::ven_ds_codigo_unico_supertroco,
+              FieldName("ven_ds_codigo_unico_supertroco"))
         .Prop("ven_fl_nota_status", &T::ven_fl_nota_status, FieldName("ven_fl_nota_status"))
         .Prop("vmp_ds_id_transacao", &T::vmp_ds_id_transacao, FieldName("vmp_ds_id_transacao"))
-        .Prop("vmp_ds_id_transacao_cancelada", &T::vmp_ds_id_transacao_cancelada, FieldName("vmp_ds_id_transacao_cancelada"))
+        .Prop("vmp_ds_id_transacao_cancelada", &T::vmp_ds_id_transacao_cancelada,
+              FieldName("vmp_ds_id_transacao_cancelada"))
         .Prop("ven_ds_transacao_poshcash", &T::ven_ds_transacao_poshcash, FieldName("ven_ds_transacao_poshcash"))
         .Prop("ven_cd_id_venda_charrua", &T::ven_cd_id_venda_charrua, FieldName("ven_cd_id_venda_charrua"))
         .Prop("ven_js_voucher_charrua", &T::ven_js_voucher_charrua, FieldName("ven_js_voucher_charrua"))
@@ -145,11 +151,16 @@ TMapaEntidade TVenda::Mapeamento() {
         .Prop("ven_bl_sinapseapis", &T::ven_bl_sinapseapis, FieldName("ven_bl_sinapseapis"))
         .Prop("ven_bl_gerar_cashback", &T::ven_bl_gerar_cashback, FieldName("ven_bl_gerar_cashback"))
         .Prop("ven_bl_enviado_pontocash", &T::ven_bl_enviado_pontocash, FieldName("ven_bl_enviado_pontocash"))
-        .Prop("ven_bl_enviado_cancelado_pontocash", &T::ven_bl_enviado_cancelado_pontocash, FieldName("ven_bl_enviado_cancelado_pontocash"))
-        .Prop("ven_bl_acumulo_cashback_cibus", &T::ven_bl_acumulo_cashback_cibus, FieldName("ven_bl_acumulo_cashback_cibus"))
-        .Prop("ven_bl_resgate_cashback_cibus", &T::ven_bl_resgate_cashback_cibus, FieldName("ven_bl_resgate_cashback_cibus"))
-        .Prop("ven_bl_acumulo_enviado_cibus", &T::ven_bl_acumulo_enviado_cibus, FieldName("ven_bl_acumulo_enviado_cibus"))
-        .Prop("ven_bl_enviado_cancelamento_cibus", &T::ven_bl_enviado_cancelamento_cibus, FieldName("ven_bl_enviado_cancelamento_cibus"))
+        .Prop("ven_bl_enviado_cancelado_pontocash", &T::ven_bl_enviado_cancelado_pontocash,
+              FieldName("ven_bl_enviado_cancelado_pontocash"))
+        .Prop("ven_bl_acumulo_cashback_cibus", &T::ven_bl_acumulo_cashback_cibus,
+              FieldName("ven_bl_acumulo_cashback_cibus"))
+        .Prop("ven_bl_resgate_cashback_cibus", &T::ven_bl_resgate_cashback_cibus,
+              FieldName("ven_bl_resgate_cashback_cibus"))
+        .Prop("ven_bl_acumulo_enviado_cibus", &T::ven_bl_acumulo_enviado_cibus,
+              FieldName("ven_bl_acumulo_enviado_cibus"))
+        .Prop("ven_bl_enviado_cancelamento_cibus", &T::ven_bl_enviado_cancelamento_cibus,
+              FieldName("ven_bl_enviado_cancelamento_cibus"))
         .Prop("venda_resgate_pontos", &T::venda_resgate_pontos, FieldName("venda_resgate_pontos"))
         .Prop("ven_vl_horimetro", &T::ven_vl_horimetro, FieldName("ven_vl_horimetro"))
         .Prop("ven_vl_couvert", &T::ven_vl_couvert, FieldName("ven_vl_couvert"))

@@ -221,11 +221,11 @@ public:
     const std::string& OperadorVendaAtual() const { return FOperadorVendaAtual; }
     void SetOperadorVendaAtual(const std::string& pValor);
 
-    double AcrescimoFinal() const;             // AcrescimoDigitado + AcrescimoSistema
-    double DescontoFinal() const;              // DescontoDigitado
+    double AcrescimoFinal() const;  // AcrescimoDigitado + AcrescimoSistema
+    double DescontoFinal() const;   // DescontoDigitado
     // AcrescimoDigitado - DescontoDigitado - ven_vl_desconto_fidelidade - ValorDescontoTEF
     double AcrescimoDescontoAplicado() const;
-    double TotalLiquido() const;               // AcrescimoDescontoAplicado + TotalPrecoVenda
+    double TotalLiquido() const;  // AcrescimoDescontoAplicado + TotalPrecoVenda
     // ven_ds_cliente_preco (untrimmed) unless it is only blanks, else cli_ds_referencia.
     std::string getClientePreco() const;
     // Appends the table number to the JSON array in ven_js_mesas ("[12]",

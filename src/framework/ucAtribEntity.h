@@ -52,5 +52,4 @@ struct Truncar {
 using TAtributoClasse = std::variant<TableName, KeyField, GeneratedQry, ReferenceField>;
 // KeyField and ReferenceField may also sit on a property (only the entity's
 // reference value looks for them there).
-using TAtributoPropriedade =
-    std::variant<FieldName, IdqField, ForeingKey, ReadOnly, Truncar, KeyField, ReferenceField>;
+using TAtributoPropriedade = std::variant<FieldName, IdqField, ForeingKey, ReadOnly, Truncar, KeyField, ReferenceField>;

@@ -65,12 +65,18 @@ const TBytes& TValor::AsBytes() const {
 std::string TValor::ToString() const {
     switch (tipo_) {
         case TTipoPropriedade::Integer:
-        case TTipoPropriedade::Int64: return std::to_string(std::get<std::int64_t>(dado_));
-        case TTipoPropriedade::String: return std::get<std::string>(dado_);
-        case TTipoPropriedade::Float: return plat::FloatToStr(std::get<double>(dado_));
-        case TTipoPropriedade::Boolean: return std::get<bool>(dado_) ? "True" : "False";
-        case TTipoPropriedade::Date: return plat::FormatDateTime("dd/mm/yyyy", std::get<double>(dado_));
-        case TTipoPropriedade::Time: return plat::FormatDateTime("hh:nn:ss", std::get<double>(dado_));
+        case TTipoPropriedade::Int64:
+            return std::to_string(std::get<std::int64_t>(dado_));
+        case TTipoPropriedade::String:
+            return std::get<std::string>(dado_);
+        case TTipoPropriedade::Float:
+            return plat::FloatToStr(std::get<double>(dado_));
+        case TTipoPropriedade::Boolean:
+            return std::get<bool>(dado_) ? "True" : "False";
+        case TTipoPropriedade::Date:
+            return plat::FormatDateTime("dd/mm/yyyy", std::get<double>(dado_));
+        case TTipoPropriedade::Time:
+            return plat::FormatDateTime("hh:nn:ss", std::get<double>(dado_));
         case TTipoPropriedade::DateTime: {
             double v = std::get<double>(dado_);
             return plat::FormatDateTime(v == std::trunc(v) ? "dd/mm/yyyy" : "dd/mm/yyyy hh:nn:ss", v);
@@ -120,9 +126,12 @@ void TMapaEntidade::Finalizar() {
     for (std::size_t i = 0; i < Propriedades.size(); ++i) {
         TColuna flags;  // reset for each property
         for (const auto& a : Propriedades[i].Atributos) {
-            if (std::holds_alternative<ForeingKey>(a)) flags.ForeignKey = true;
-            else if (std::holds_alternative<ReadOnly>(a)) flags.ReadOnly = true;
-            else if (auto t = std::get_if<Truncar>(&a)) flags.Casas = t->Casas;
+            if (std::holds_alternative<ForeingKey>(a))
+                flags.ForeignKey = true;
+            else if (std::holds_alternative<ReadOnly>(a))
+                flags.ReadOnly = true;
+            else if (auto t = std::get_if<Truncar>(&a))
+                flags.Casas = t->Casas;
             else if (auto f = std::get_if<FieldName>(&a)) {
                 TColuna c = flags;
                 c.Nome = f->Name;
@@ -138,15 +147,33 @@ void TMapaEntidade::Finalizar() {
 void TGenericEntity::Clear() {
     for (const auto& p : Mapa().Propriedades) {
         switch (p.Tipo) {
-            case TTipoPropriedade::Integer: p.Gravar(*this, TValor(0)); break;
-            case TTipoPropriedade::Int64: p.Gravar(*this, TValor(std::int64_t{0})); break;
-            case TTipoPropriedade::String: p.Gravar(*this, TValor(std::string())); break;
-            case TTipoPropriedade::Float: p.Gravar(*this, TValor(0.0)); break;
-            case TTipoPropriedade::Boolean: p.Gravar(*this, TValor(false)); break;
-            case TTipoPropriedade::DateTime: p.Gravar(*this, TValor(TDateTime())); break;
-            case TTipoPropriedade::Date: p.Gravar(*this, TValor(TDate())); break;
-            case TTipoPropriedade::Time: p.Gravar(*this, TValor(TTime())); break;
-            case TTipoPropriedade::Bytes: p.Gravar(*this, TValor(TBytes())); break;
+            case TTipoPropriedade::Integer:
+                p.Gravar(*this, TValor(0));
+                break;
+            case TTipoPropriedade::Int64:
+                p.Gravar(*this, TValor(std::int64_t{0}));
+                break;
+            case TTipoPropriedade::String:
+                p.Gravar(*this, TValor(std::string()));
+                break;
+            case TTipoPropriedade::Float:
+                p.Gravar(*this, TValor(0.0));
+                break;
+            case TTipoPropriedade::Boolean:
+                p.Gravar(*this, TValor(false));
+                break;
+            case TTipoPropriedade::DateTime:
+                p.Gravar(*this, TValor(TDateTime()));
+                break;
+            case TTipoPropriedade::Date:
+                p.Gravar(*this, TValor(TDate()));
+                break;
+            case TTipoPropriedade::Time:
+                p.Gravar(*this, TValor(TTime()));
+                break;
+            case TTipoPropriedade::Bytes:
+                p.Gravar(*this, TValor(TBytes()));
+                break;
         }
     }
 }

@@ -177,28 +177,44 @@ public:
 namespace entity_detail {
 template <class M>
 constexpr TTipoPropriedade TipoDe() {
-    if constexpr (std::is_same_v<M, int>) return TTipoPropriedade::Integer;
-    else if constexpr (std::is_same_v<M, std::int64_t>) return TTipoPropriedade::Int64;
-    else if constexpr (std::is_same_v<M, std::string>) return TTipoPropriedade::String;
-    else if constexpr (std::is_same_v<M, double>) return TTipoPropriedade::Float;
-    else if constexpr (std::is_same_v<M, bool>) return TTipoPropriedade::Boolean;
-    else if constexpr (std::is_same_v<M, TDateTime>) return TTipoPropriedade::DateTime;
-    else if constexpr (std::is_same_v<M, TDate>) return TTipoPropriedade::Date;
-    else if constexpr (std::is_same_v<M, TTime>) return TTipoPropriedade::Time;
-    else if constexpr (std::is_same_v<M, TBytes>) return TTipoPropriedade::Bytes;
-    else static_assert(sizeof(M) == 0, "property type has no mapping");
+    if constexpr (std::is_same_v<M, int>)
+        return TTipoPropriedade::Integer;
+    else if constexpr (std::is_same_v<M, std::int64_t>)
+        return TTipoPropriedade::Int64;
+    else if constexpr (std::is_same_v<M, std::string>)
+        return TTipoPropriedade::String;
+    else if constexpr (std::is_same_v<M, double>)
+        return TTipoPropriedade::Float;
+    else if constexpr (std::is_same_v<M, bool>)
+        return TTipoPropriedade::Boolean;
+    else if constexpr (std::is_same_v<M, TDateTime>)
+        return TTipoPropriedade::DateTime;
+    else if constexpr (std::is_same_v<M, TDate>)
+        return TTipoPropriedade::Date;
+    else if constexpr (std::is_same_v<M, TTime>)
+        return TTipoPropriedade::Time;
+    else if constexpr (std::is_same_v<M, TBytes>)
+        return TTipoPropriedade::Bytes;
+    else
+        static_assert(sizeof(M) == 0, "property type has no mapping");
 }
 }  // namespace entity_detail
 
 template <class M>
 M TValor::As() const {
     constexpr TTipoPropriedade k = entity_detail::TipoDe<M>();
-    if constexpr (k == TTipoPropriedade::Integer) return AsInteger();
-    else if constexpr (k == TTipoPropriedade::Int64) return AsInt64();
-    else if constexpr (k == TTipoPropriedade::String) return AsString();
-    else if constexpr (k == TTipoPropriedade::Boolean) return AsBoolean();
-    else if constexpr (k == TTipoPropriedade::Bytes) return AsBytes();
-    else return M(AsFloat());
+    if constexpr (k == TTipoPropriedade::Integer)
+        return AsInteger();
+    else if constexpr (k == TTipoPropriedade::Int64)
+        return AsInt64();
+    else if constexpr (k == TTipoPropriedade::String)
+        return AsString();
+    else if constexpr (k == TTipoPropriedade::Boolean)
+        return AsBoolean();
+    else if constexpr (k == TTipoPropriedade::Bytes)
+        return AsBytes();
+    else
+        return M(AsFloat());
 }
 
 template <class T>
@@ -214,8 +230,7 @@ public:
 
     // A data member.
     template <class M, class... A>
-        requires(!std::is_function_v<M>)
-    TMapa& Prop(const std::string& nome, M T::*membro, A... atributos) {
+    requires(!std::is_function_v<M>) TMapa& Prop(const std::string& nome, M T::*membro, A... atributos) {
         TPropriedade p{nome, entity_detail::TipoDe<M>(), {TAtributoPropriedade(atributos)...}, {}, {}};
         p.Ler = [membro](const TGenericEntity& e) { return TValor(static_cast<const T&>(e).*membro); };
         p.Gravar = [membro](TGenericEntity& e, const TValor& v) { static_cast<T&>(e).*membro = v.As<M>(); };

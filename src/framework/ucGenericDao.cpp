@@ -58,9 +58,12 @@ std::string TGenericDAOBase::GetValueFieldSql(const TValor& v, int casas, bool p
         return (d == 0 ? std::string("null") : QuotedStr(plat::FormatDateTime(formato, d))) + sufixo;
     };
     switch (v.Tipo()) {
-        case TTipoPropriedade::DateTime: return data("dd/mm/yyyy hh:nn:ss");
-        case TTipoPropriedade::Time: return data("hh:nn:ss");
-        case TTipoPropriedade::Date: return data("yyyy-mm-dd");
+        case TTipoPropriedade::DateTime:
+            return data("dd/mm/yyyy hh:nn:ss");
+        case TTipoPropriedade::Time:
+            return data("hh:nn:ss");
+        case TTipoPropriedade::Date:
+            return data("yyyy-mm-dd");
         case TTipoPropriedade::Integer:
         case TTipoPropriedade::Int64: {
             std::int64_t n = v.AsInt64();
@@ -70,7 +73,8 @@ std::string TGenericDAOBase::GetValueFieldSql(const TValor& v, int casas, bool p
             const std::string s = v.AsString();
             return (s.empty() ? std::string("null") : QuotedStr(s)) + sufixo;
         }
-        case TTipoPropriedade::Boolean: return std::string(v.AsBoolean() ? "true" : "false") + sufixo;
+        case TTipoPropriedade::Boolean:
+            return std::string(v.AsBoolean() ? "true" : "false") + sufixo;
         case TTipoPropriedade::Float: {
             double d = v.AsFloat();
             if (casas > 0) d = TruncarCasas(casas, d);
@@ -79,7 +83,8 @@ std::string TGenericDAOBase::GetValueFieldSql(const TValor& v, int casas, bool p
                 if (c == ',') c = '.';
             return texto + sufixo;
         }
-        case TTipoPropriedade::Bytes: return "decode('" + Base64(v.AsBytes()) + "', 'base64') " + sufixo;
+        case TTipoPropriedade::Bytes:
+            return "decode('" + Base64(v.AsBytes()) + "', 'base64') " + sufixo;
     }
     throw plat::Exception(kTipoNaoSuportado);
 }
@@ -122,10 +127,17 @@ std::string TGenericDAOBase::SqlInsert(TGenericEntity& obj, bool pValorZeroComoN
         if (!ChaveNumerica(gerada)) throw plat::EConvertError("'" + gerada + "' is not a valid integer value");
         valores += gerada + ",";
         switch (prop.Tipo) {
-            case TTipoPropriedade::Integer: prop.Gravar(obj, TValor(plat::StrToInt(gerada))); break;
-            case TTipoPropriedade::Int64: prop.Gravar(obj, TValor(plat::StrToInt64(gerada))); break;
-            case TTipoPropriedade::String: prop.Gravar(obj, TValor(gerada)); break;
-            default: throw plat::Exception(kTipoNaoSuportado);
+            case TTipoPropriedade::Integer:
+                prop.Gravar(obj, TValor(plat::StrToInt(gerada)));
+                break;
+            case TTipoPropriedade::Int64:
+                prop.Gravar(obj, TValor(plat::StrToInt64(gerada)));
+                break;
+            case TTipoPropriedade::String:
+                prop.Gravar(obj, TValor(gerada));
+                break;
+            default:
+                throw plat::Exception(kTipoNaoSuportado);
         }
     }
     if (!campos.empty()) campos.pop_back();
@@ -146,8 +158,8 @@ std::string TGenericDAOBase::CondicaoChaves(const TGenericEntity& obj) const {
         if (!IsKeyField(c.Nome)) continue;
         const TValor valor = mapa_.PropriedadeDe(c).Ler(obj);
         if (valor.IsEmpty()) continue;
-        condicao += (condicao.empty() ? "WHERE " : " AND ") + c.Nome + " = " +
-                    GetValueFieldSql(valor, 0, false, false, false);
+        condicao +=
+            (condicao.empty() ? "WHERE " : " AND ") + c.Nome + " = " + GetValueFieldSql(valor, 0, false, false, false);
     }
     return condicao;
 }
@@ -195,8 +207,7 @@ std::string TGenericDAOBase::SqlRead(const std::string& coluna, const TValor& pV
     return sql;
 }
 
-void TGenericDAOBase::Mapear(const TMapaEntidade& mapa, const plat::PgQuery& qry, TGenericEntity& obj,
-                             bool pbLogar) {
+void TGenericDAOBase::Mapear(const TMapaEntidade& mapa, const plat::PgQuery& qry, TGenericEntity& obj, bool pbLogar) {
     using plat::FieldType;
     for (const TColuna& c : mapa.Colunas) {
         const auto campo = qry.FindField(c.Nome);
@@ -210,16 +221,27 @@ void TGenericDAOBase::Mapear(const TMapaEntidade& mapa, const plat::PgQuery& qry
         try {
             switch (tipo) {
                 case FieldType::ftString:
-                case FieldType::ftMemo: prop.Gravar(obj, texto()); break;
-                case FieldType::ftInteger: prop.Gravar(obj, TValor(campo->AsInteger())); break;
-                case FieldType::ftBoolean: prop.Gravar(obj, TValor(campo->AsBoolean())); break;
+                case FieldType::ftMemo:
+                    prop.Gravar(obj, texto());
+                    break;
+                case FieldType::ftInteger:
+                    prop.Gravar(obj, TValor(campo->AsInteger()));
+                    break;
+                case FieldType::ftBoolean:
+                    prop.Gravar(obj, TValor(campo->AsBoolean()));
+                    break;
                 case FieldType::ftFloat:
-                case FieldType::ftBCD: prop.Gravar(obj, TValor(campo->AsFloat())); break;
+                case FieldType::ftBCD:
+                    prop.Gravar(obj, TValor(campo->AsFloat()));
+                    break;
                 case FieldType::ftDate:
                 case FieldType::ftTime:
                 case FieldType::ftDateTime:
-                case FieldType::ftTimeStamp: prop.Gravar(obj, TValor(TDateTime(campo->AsDateTime()))); break;
-                default: break;  // the property keeps the value it was created with
+                case FieldType::ftTimeStamp:
+                    prop.Gravar(obj, TValor(TDateTime(campo->AsDateTime())));
+                    break;
+                default:
+                    break;  // the property keeps the value it was created with
             }
         } catch (const plat::Exception& e) {
             registrar(e);
@@ -255,16 +277,22 @@ TValor TGenericDAOBase::ValorDoCampo(const plat::PgField& campo) {
     if (campo.IsNull()) return TValor();
     switch (campo.DataType()) {
         case FieldType::ftInteger:
-        case FieldType::ftSmallint: return TValor(campo.AsInteger());
-        case FieldType::ftLargeint: return TValor(campo.AsLargeInt());
+        case FieldType::ftSmallint:
+            return TValor(campo.AsInteger());
+        case FieldType::ftLargeint:
+            return TValor(campo.AsLargeInt());
         case FieldType::ftBCD:
-        case FieldType::ftFloat: return TValor(campo.AsFloat());
-        case FieldType::ftBoolean: return TValor(campo.AsBoolean());
+        case FieldType::ftFloat:
+            return TValor(campo.AsFloat());
+        case FieldType::ftBoolean:
+            return TValor(campo.AsBoolean());
         case FieldType::ftDate:
         case FieldType::ftTime:
         case FieldType::ftDateTime:
-        case FieldType::ftTimeStamp: return TValor(TDateTime(campo.AsDateTime()));
-        default: return TValor(campo.AsString());
+        case FieldType::ftTimeStamp:
+            return TValor(TDateTime(campo.AsDateTime()));
+        default:
+            return TValor(campo.AsString());
     }
 }
 

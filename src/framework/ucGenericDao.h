@@ -41,7 +41,7 @@ public:
     // The next key as text ("" without GeneratedQry); "SQL-GETKEY: " logged in debug mode.
     std::string GetKeyGenerateValue();
     std::string GetFieldSql(const std::string& psSql);
-    bool executaInsertUpdate(const std::string& pQry);          // translated, not logged
+    bool executaInsertUpdate(const std::string& pQry);           // translated, not logged
     bool executaInsertUpdateSqlNativo(const std::string& pQry);  // as written, not logged
     void executaUpdateInsert(const std::string& pQry);           // translated, "SQL-UPDATE-INSERT: " logged
 
@@ -93,7 +93,9 @@ public:
     virtual bool alterar(const T& Obj, bool pValorZeroComoNull = false) { return Alterar(Obj, pValorZeroComoNull); }
     virtual bool excluir(const T& Obj) { return Excluir(Obj); }
     // By the first key (any value, quoted); never null.
-    virtual std::unique_ptr<T> Read(const TValor& pValue) { return ReadObject(SqlRead(GetNameKeyField(), pValue), false); }
+    virtual std::unique_ptr<T> Read(const TValor& pValue) {
+        return ReadObject(SqlRead(GetNameKeyField(), pValue), false);
+    }
     // By the reference column, else the key.
     std::unique_ptr<T> ReadReference(const TValor& pValue) {
         const std::string ref = GetNameReferenceField();

@@ -19,8 +19,8 @@ std::string ParamStr(int index);
 
 // ---- Application record -------------------------------------------------
 struct TEXEVersionData {
-    std::string CompanyName, FileDescription, FileVersion, ServiceName, InternalName, LegalCopyright,
-        LegalTrademarks, OriginalFileName, ProductName, ProductVersion, Comments, PrivateBuild, SpecialBuild;
+    std::string CompanyName, FileDescription, FileVersion, ServiceName, InternalName, LegalCopyright, LegalTrademarks,
+        OriginalFileName, ProductName, ProductVersion, Comments, PrivateBuild, SpecialBuild;
 };
 
 enum class TipoControleMensagem { tpWindows, tpSistema, tpTouch, tpTimeTouch };

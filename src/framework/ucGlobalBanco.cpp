@@ -4,7 +4,6 @@
 #include "platform/PgQuery.h"
 #include "platform/TextCodec.h"
 
-
 bool ExisteTabela(plat::PgConnection& pConexao, const std::string& psTabela) {
     try {
         plat::PgQuery qry(pConexao);

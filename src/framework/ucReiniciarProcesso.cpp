@@ -16,7 +16,7 @@ void ReiniciarProcesso(const std::string& psExe, const plat::ProcessTable& proce
     // Written (with everything queued before it) before anything is killed.
     GravarLog("Reinicia Processo!", true, true);
     const std::string alvo = plat::Trim(psExe).empty() ? plat::ExecutableFileName()
-                                                        : std::filesystem::path(plat::Trim(psExe)).filename().string();
+                                                       : std::filesystem::path(plat::Trim(psExe)).filename().string();
     const pid_t self = getpid();
     for (const auto& p : processos.Snapshot())
         if (p.pid != self && p.exeName == alvo) processos.Kill(p.pid);  // refusals are skipped

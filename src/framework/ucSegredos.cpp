@@ -41,11 +41,16 @@ size_t FimValor(const std::string& s, size_t i, bool emLista) {
             j = FimLiteral(s, j) - 1;
             continue;
         }
-        if (c == '(') ++nivel;
-        else if (c == ')' && nivel == 0) break;
-        else if (c == ')') --nivel;
-        else if (c == ',' && nivel == 0) break;
-        else if (!emLista && nivel == 0 && std::isspace(static_cast<unsigned char>(c))) break;
+        if (c == '(')
+            ++nivel;
+        else if (c == ')' && nivel == 0)
+            break;
+        else if (c == ')')
+            --nivel;
+        else if (c == ',' && nivel == 0)
+            break;
+        else if (!emLista && nivel == 0 && std::isspace(static_cast<unsigned char>(c)))
+            break;
     }
     while (j > i && std::isspace(static_cast<unsigned char>(s[j - 1]))) --j;
     return j;
@@ -95,7 +100,8 @@ bool IsNomeSecreto(const std::string& nome) {
             palavras.emplace_back();
             continue;
         }
-        if (std::isupper(static_cast<unsigned char>(c)) && i > 0 && std::islower(static_cast<unsigned char>(base[i - 1])))
+        if (std::isupper(static_cast<unsigned char>(c)) && i > 0 &&
+            std::islower(static_cast<unsigned char>(base[i - 1])))
             palavras.emplace_back();
         palavras.back() += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }

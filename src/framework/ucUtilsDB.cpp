@@ -74,8 +74,8 @@ std::unique_ptr<plat::PgConnection> UtilsDB::getConexao(bool& conectado, const s
     conectado = false;
     int tentativa = 0;
     std::string ultimoErro;
-    const plat::PgConnectSettings settings{Server,  DataBase, Port, psUsuario, psSenha, plat::ExecutableFileName(),
-                                           TempoLimiteConexaoBanco()};
+    const plat::PgConnectSettings settings{
+        Server, DataBase, Port, psUsuario, psSenha, plat::ExecutableFileName(), TempoLimiteConexaoBanco()};
     while (tentativa < kTentativas && !conectado) {
         ++tentativa;
         auto conexao = std::make_unique<plat::PgConnection>();

@@ -72,8 +72,10 @@ std::string UtilsSQL::BuscaCampoBD(const std::string& pCampoClasse, bool vUpdate
             for (const auto& a : p->Atributos) {
                 auto f = std::get_if<FieldName>(&a);
                 if (!f) continue;
-                if (vUpdate) resultado = f->Name;
-                else resultado += "." + f->Name;
+                if (vUpdate)
+                    resultado = f->Name;
+                else
+                    resultado += "." + f->Name;
             }
         }
     }
@@ -87,8 +89,10 @@ std::string UtilsSQL::ConverteClasseToSQL(const std::string& pSqlClasse) {
         std::string w = palavra;
         if (!protegida) {
             const std::string t = plat::Trim(w);
-            if (ComecaCom(t, "T")) w = BuscaCampoBD(w, emUpdate && emSet && !aposWhere);
-            else if (ComecaCom(t, "UPDATE")) emUpdate = true;
+            if (ComecaCom(t, "T"))
+                w = BuscaCampoBD(w, emUpdate && emSet && !aposWhere);
+            else if (ComecaCom(t, "UPDATE"))
+                emUpdate = true;
             else if (ComecaCom(t, "SET")) {
                 emSet = true;
                 aposWhere = false;

@@ -73,7 +73,12 @@ TDateTime FromTimePoint(std::chrono::system_clock::time_point tp) {
     if (ms % 1000 < 0) --secs;
     struct tm lt {};
     localtime_r(&secs, &lt);
-    DateTimeParts p{lt.tm_year + 1900, lt.tm_mon + 1, lt.tm_mday, lt.tm_hour, lt.tm_min, lt.tm_sec,
+    DateTimeParts p{lt.tm_year + 1900,
+                    lt.tm_mon + 1,
+                    lt.tm_mday,
+                    lt.tm_hour,
+                    lt.tm_min,
+                    lt.tm_sec,
                     static_cast<int>(((ms % 1000) + 1000) % 1000)};
     return EncodeDateTime(p);
 }
@@ -102,9 +107,7 @@ std::string FormatDateTime(const std::string& format, TDateTime dt) {
         char c = format[i];
         char lc = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         size_t run = 1;
-        while (i + run < format.size() &&
-               std::tolower(static_cast<unsigned char>(format[i + run])) == lc)
-            ++run;
+        while (i + run < format.size() && std::tolower(static_cast<unsigned char>(format[i + run])) == lc) ++run;
         if (c == '"' || c == '\'') {
             size_t end = format.find(c, i + 1);
             if (end == std::string::npos) end = format.size();
@@ -113,16 +116,36 @@ std::string FormatDateTime(const std::string& format, TDateTime dt) {
             continue;
         }
         switch (lc) {
-            case 'y': out += run >= 3 ? Pad(p.year, 4) : Pad(p.year % 100, 2); break;
-            case 'm': out += Pad(lastWasHour ? p.minute : p.month, run >= 2 ? 2 : 1); break;
-            case 'd': out += Pad(p.day, run >= 2 ? 2 : 1); break;
-            case 'h': out += Pad(p.hour, run >= 2 ? 2 : 1); break;
-            case 'n': out += Pad(p.minute, run >= 2 ? 2 : 1); break;
-            case 's': out += Pad(p.second, run >= 2 ? 2 : 1); break;
-            case 'z': out += run >= 3 ? Pad(p.millisecond, 3) : std::to_string(p.millisecond); break;
-            case '/': out.append(run, FormatSettings().DateSeparator.load()); break;
-            case ':': out.append(run, FormatSettings().TimeSeparator.load()); break;
-            default: out.append(format, i, run); break;
+            case 'y':
+                out += run >= 3 ? Pad(p.year, 4) : Pad(p.year % 100, 2);
+                break;
+            case 'm':
+                out += Pad(lastWasHour ? p.minute : p.month, run >= 2 ? 2 : 1);
+                break;
+            case 'd':
+                out += Pad(p.day, run >= 2 ? 2 : 1);
+                break;
+            case 'h':
+                out += Pad(p.hour, run >= 2 ? 2 : 1);
+                break;
+            case 'n':
+                out += Pad(p.minute, run >= 2 ? 2 : 1);
+                break;
+            case 's':
+                out += Pad(p.second, run >= 2 ? 2 : 1);
+                break;
+            case 'z':
+                out += run >= 3 ? Pad(p.millisecond, 3) : std::to_string(p.millisecond);
+                break;
+            case '/':
+                out.append(run, FormatSettings().DateSeparator.load());
+                break;
+            case ':':
+                out.append(run, FormatSettings().TimeSeparator.load());
+                break;
+            default:
+                out.append(format, i, run);
+                break;
         }
         // Only letter tokens decide whether a following "mm" means minutes.
         if (std::string("ymdhnsz").find(lc) != std::string::npos) lastWasHour = lc == 'h';

@@ -19,10 +19,14 @@ std::shared_ptr<Dialogs>& Current() {
 
 const char* IconName(DialogIcon icon) {
     switch (icon) {
-        case DialogIcon::Information: return "INFO";
-        case DialogIcon::Warning: return "AVISO";
-        case DialogIcon::Error: return "ERRO";
-        case DialogIcon::Question: return "PERGUNTA";
+        case DialogIcon::Information:
+            return "INFO";
+        case DialogIcon::Warning:
+            return "AVISO";
+        case DialogIcon::Error:
+            return "ERRO";
+        case DialogIcon::Question:
+            return "PERGUNTA";
     }
     return "";
 }

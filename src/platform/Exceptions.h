@@ -14,11 +14,11 @@ public:
     std::string message() const { return what(); }
 };
 
-#define PLAT_EXCEPTION_CLASS(Name, Base)                                          \
-    class Name : public Base {                                                    \
-    public:                                                                       \
-        using Base::Base;                                                         \
-        std::string className() const override { return #Name; }                 \
+#define PLAT_EXCEPTION_CLASS(Name, Base)                         \
+    class Name : public Base {                                   \
+    public:                                                      \
+        using Base::Base;                                        \
+        std::string className() const override { return #Name; } \
     };
 
 // Text that cannot be converted to a number, date or other type.

@@ -88,8 +88,10 @@ HttpResponse Perform(const HttpRequest& req, Sink& sink) {
     if (req.method == "GET") {
         curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
     } else {
-        if (req.method == "HEAD") curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
-        else curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, req.method.c_str());
+        if (req.method == "HEAD")
+            curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+        else
+            curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, req.method.c_str());
     }
     if (!req.body.empty() || req.method == "POST" || req.method == "PUT") {
         curl_easy_setopt(c, CURLOPT_POSTFIELDS, req.body.data());

@@ -14,14 +14,14 @@ using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 struct HttpRequest {
     std::string method = "GET";
     std::string url;
-    HttpHeaders headers;      // sent as given, in order
-    std::string body;         // sent when not empty or when the method is POST/PUT
+    HttpHeaders headers;        // sent as given, in order
+    std::string body;           // sent when not empty or when the method is POST/PUT
     long connectTimeoutMs = 0;  // 0: the library's default
     long timeoutMs = 0;         // whole exchange; 0: none
     long readTimeoutMs = 0;     // longest silence while receiving; 0: none
     bool followRedirects = false;
-    bool useProxy = false;      // station devices are always reached directly
-    size_t maxBodyBytes = 0;    // 0: no limit
+    bool useProxy = false;    // station devices are always reached directly
+    size_t maxBodyBytes = 0;  // 0: no limit
 };
 
 struct HttpResponse {

@@ -51,8 +51,10 @@ bool KeyValue(const std::string& line, std::string& key, std::string& value) {
 std::string FoldCase(const std::string& utf8) {
     std::u32string cps = Utf8ToCodePoints(utf8);
     for (char32_t& c : cps) {
-        if (c >= U'A' && c <= U'Z') c += 0x20;
-        else if (c >= 0xC0 && c <= 0xDE && c != 0xD7) c += 0x20;
+        if (c >= U'A' && c <= U'Z')
+            c += 0x20;
+        else if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
+            c += 0x20;
     }
     return CodePointsToUtf8(cps);
 }

@@ -51,8 +51,7 @@ std::string MapPath(const std::string& windowsPath) {
     std::string rest;
     fs::path result;
     if (StartsWithNoCase(windowsPath, kRoot) &&
-        (windowsPath.size() == kRoot.size() || windowsPath[kRoot.size()] == '\\' ||
-         windowsPath[kRoot.size()] == '/')) {
+        (windowsPath.size() == kRoot.size() || windowsPath[kRoot.size()] == '\\' || windowsPath[kRoot.size()] == '/')) {
         result = MoskariRoot();
         rest = windowsPath.substr(kRoot.size());
     } else {

@@ -1,10 +1,10 @@
 #include "platform/PgConnection.h"
 
+#include <arpa/inet.h>
 #include <libpq-fe.h>
 #include <locale.h>
 #include <netdb.h>
 #include <netinet/in.h>
-#include <arpa/inet.h>
 #include <sys/socket.h>
 
 #include "platform/Exceptions.h"
@@ -53,9 +53,12 @@ std::vector<std::string> ResolveHost(const std::string& host, const std::string&
 // and whether it was only starting up.
 PgConnectFailure Classify(const char* const* keys, const char* const* values) {
     switch (PQpingParams(keys, values, 0)) {
-        case PQPING_NO_RESPONSE: return PgConnectFailure::NoAnswer;
-        case PQPING_REJECT: return PgConnectFailure::StartingUp;
-        default: return PgConnectFailure::ServerRefused;
+        case PQPING_NO_RESPONSE:
+            return PgConnectFailure::NoAnswer;
+        case PQPING_REJECT:
+            return PgConnectFailure::StartingUp;
+        default:
+            return PgConnectFailure::ServerRefused;
     }
 }
 
@@ -115,8 +118,12 @@ std::vector<std::string> PgConnection::ParamsForLog() const {
 
 void PgConnection::Open(const PgConnectSettings& s) {
     Close();
-    params_ = {"Server=" + s.server,        "Database=" + s.database, "Password=" + s.password,
-               "User_Name=" + s.user,       "DriverID=PG",            "ApplicationName=" + s.applicationName,
+    params_ = {"Server=" + s.server,
+               "Database=" + s.database,
+               "Password=" + s.password,
+               "User_Name=" + s.user,
+               "DriverID=PG",
+               "ApplicationName=" + s.applicationName,
                "Port=" + s.port};
     lastFailure_ = PgConnectFailure::None;
     CMessagesScope cMessages;

@@ -24,7 +24,7 @@ struct pg_conn;
 namespace plat {
 
 struct PgConnectSettings {
-    std::string server;    // host name, address, or a socket folder (starts with '/')
+    std::string server;  // host name, address, or a socket folder (starts with '/')
     std::string database;
     std::string port;
     std::string user;

@@ -15,31 +15,48 @@ namespace plat {
 
 FieldType FieldTypeOfPgType(unsigned oid) {
     switch (oid) {
-        case 23: return FieldType::ftInteger;      // int4
-        case 21: return FieldType::ftSmallint;     // int2
-        case 20: return FieldType::ftLargeint;     // int8
-        case 1700: return FieldType::ftBCD;        // numeric
-        case 700:                                  // float4
-        case 701: return FieldType::ftFloat;       // float8
-        case 790: return FieldType::ftCurrency;    // money
-        case 16: return FieldType::ftBoolean;      // bool
-        case 1082: return FieldType::ftDate;       // date
-        case 1083: return FieldType::ftTime;       // time
-        case 1114: return FieldType::ftTimeStamp;  // timestamp
-        case 1184: return FieldType::ftDateTime;   // timestamptz
-        case 1043: return FieldType::ftString;     // varchar
-        case 25: return FieldType::ftMemo;         // text
-        case 1042: return FieldType::ftFixedChar;  // bpchar
-        case 17: return FieldType::ftBlob;         // bytea
-        case 2950: return FieldType::ftGuid;       // uuid
-        default: return FieldType::ftString;
+        case 23:
+            return FieldType::ftInteger;  // int4
+        case 21:
+            return FieldType::ftSmallint;  // int2
+        case 20:
+            return FieldType::ftLargeint;  // int8
+        case 1700:
+            return FieldType::ftBCD;  // numeric
+        case 700:                     // float4
+        case 701:
+            return FieldType::ftFloat;  // float8
+        case 790:
+            return FieldType::ftCurrency;  // money
+        case 16:
+            return FieldType::ftBoolean;  // bool
+        case 1082:
+            return FieldType::ftDate;  // date
+        case 1083:
+            return FieldType::ftTime;  // time
+        case 1114:
+            return FieldType::ftTimeStamp;  // timestamp
+        case 1184:
+            return FieldType::ftDateTime;  // timestamptz
+        case 1043:
+            return FieldType::ftString;  // varchar
+        case 25:
+            return FieldType::ftMemo;  // text
+        case 1042:
+            return FieldType::ftFixedChar;  // bpchar
+        case 17:
+            return FieldType::ftBlob;  // bytea
+        case 2950:
+            return FieldType::ftGuid;  // uuid
+        default:
+            return FieldType::ftString;
     }
 }
 
 const char* FieldTypeName(FieldType t) {
-    static const char* names[] = {"ftString",   "ftMemo",   "ftInteger",   "ftSmallint",  "ftLargeint", "ftBCD",
-                                  "ftFloat",    "ftCurrency", "ftBoolean", "ftDate",      "ftTime",     "ftDateTime",
-                                  "ftTimeStamp", "ftFixedChar", "ftBlob",   "ftGuid"};
+    static const char* names[] = {"ftString",    "ftMemo",      "ftInteger", "ftSmallint", "ftLargeint", "ftBCD",
+                                  "ftFloat",     "ftCurrency",  "ftBoolean", "ftDate",     "ftTime",     "ftDateTime",
+                                  "ftTimeStamp", "ftFixedChar", "ftBlob",    "ftGuid"};
     return names[static_cast<int>(t)];
 }
 
@@ -57,8 +74,10 @@ std::string NumericText(std::string s) {
     size_t dot = s.find('.');
     if (dot != std::string::npos) {
         while (s.back() == '0') s.pop_back();
-        if (s.back() == '.') s.pop_back();
-        else s[dot] = FormatSettings().DecimalSeparator.load();
+        if (s.back() == '.')
+            s.pop_back();
+        else
+            s[dot] = FormatSettings().DecimalSeparator.load();
     }
     return s;
 }
@@ -87,8 +106,10 @@ TDateTime ParseIsoDateTime(const std::string& s, FieldType type) {
         p.month = ReadDigits(s, i, 2);
         ++i;
         p.day = ReadDigits(s, i, 2);
-        if (i < s.size() && s[i] == ' ') ++i;
-        else if (i < s.size()) throw EConvertError("'" + s + "' is not a valid date and time");
+        if (i < s.size() && s[i] == ' ')
+            ++i;
+        else if (i < s.size())
+            throw EConvertError("'" + s + "' is not a valid date and time");
     }
     if (i < s.size()) {
         p.hour = ReadDigits(s, i, 2);
@@ -172,9 +193,12 @@ std::shared_ptr<const PgResult> PgExecute(PgConnection& connection, const std::s
     auto result = std::make_shared<const PgResult>(res);
     switch (PQresultStatus(res)) {
         case PGRES_COMMAND_OK:
-        case PGRES_TUPLES_OK: return result;
-        case PGRES_EMPTY_QUERY: throw EDatabaseError(kEmptyStatement);
-        default: break;
+        case PGRES_TUPLES_OK:
+            return result;
+        case PGRES_EMPTY_QUERY:
+            throw EDatabaseError(kEmptyStatement);
+        default:
+            break;
     }
     const char* primary = res ? PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     throw EDatabaseError(OneLine(primary ? primary : PQerrorMessage(connection.Handle())));
@@ -194,12 +218,18 @@ std::string PgField::AsString() const {
     if (IsNull()) return "";
     const std::string raw = RawText();
     switch (DataType()) {
-        case FieldType::ftFixedChar: return RightTrim(raw);
-        case FieldType::ftBCD: return NumericText(raw);
-        case FieldType::ftFloat: return FloatToStr(AsFloat());
-        case FieldType::ftBoolean: return raw == "t" ? "True" : "False";
-        case FieldType::ftDate: return FormatDateTime("dd/mm/yyyy", AsDateTime());
-        case FieldType::ftTime: return FormatDateTime("hh:nn:ss", AsDateTime());
+        case FieldType::ftFixedChar:
+            return RightTrim(raw);
+        case FieldType::ftBCD:
+            return NumericText(raw);
+        case FieldType::ftFloat:
+            return FloatToStr(AsFloat());
+        case FieldType::ftBoolean:
+            return raw == "t" ? "True" : "False";
+        case FieldType::ftDate:
+            return FormatDateTime("dd/mm/yyyy", AsDateTime());
+        case FieldType::ftTime:
+            return FormatDateTime("hh:nn:ss", AsDateTime());
         case FieldType::ftDateTime:
         case FieldType::ftTimeStamp: {
             TDateTime v = AsDateTime();
@@ -213,7 +243,8 @@ std::string PgField::AsString() const {
             PQfreemem(bytes);
             return out;
         }
-        default: return raw;
+        default:
+            return raw;
     }
 }
 

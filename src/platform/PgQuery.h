@@ -19,22 +19,22 @@ namespace plat {
 class PgConnection;
 
 enum class FieldType {
-    ftString,      // varchar and every type without an entry below
-    ftMemo,        // text
-    ftInteger,     // int4
-    ftSmallint,    // int2
-    ftLargeint,    // int8
-    ftBCD,         // numeric
-    ftFloat,       // float4, float8
-    ftCurrency,    // money
-    ftBoolean,     // bool
-    ftDate,        // date
-    ftTime,        // time
-    ftDateTime,    // timestamptz
-    ftTimeStamp,   // timestamp
-    ftFixedChar,   // bpchar, char(n)
-    ftBlob,        // bytea
-    ftGuid,        // uuid
+    ftString,     // varchar and every type without an entry below
+    ftMemo,       // text
+    ftInteger,    // int4
+    ftSmallint,   // int2
+    ftLargeint,   // int8
+    ftBCD,        // numeric
+    ftFloat,      // float4, float8
+    ftCurrency,   // money
+    ftBoolean,    // bool
+    ftDate,       // date
+    ftTime,       // time
+    ftDateTime,   // timestamptz
+    ftTimeStamp,  // timestamp
+    ftFixedChar,  // bpchar, char(n)
+    ftBlob,       // bytea
+    ftGuid,       // uuid
 };
 
 // The one table from a PostgreSQL type (by its OID) to a field class.

@@ -25,11 +25,25 @@ long long ParseTimeSpanUsec(const std::string& text) {
     std::string t = Trim(text);
     if (t == "infinity") return RestartSettings::kInfinity;
     if (t.empty()) return -1;
-    static const std::pair<const char*, long long> units[] = {
-        {"usec", 1}, {"us", 1}, {"msec", 1000}, {"ms", 1000}, {"seconds", 1000000}, {"second", 1000000},
-        {"sec", 1000000}, {"s", 1000000}, {"minutes", 60000000}, {"minute", 60000000}, {"min", 60000000},
-        {"m", 60000000}, {"hours", 3600000000LL}, {"hour", 3600000000LL}, {"hr", 3600000000LL},
-        {"h", 3600000000LL}, {"days", 86400000000LL}, {"day", 86400000000LL}, {"d", 86400000000LL}};
+    static const std::pair<const char*, long long> units[] = {{"usec", 1},
+                                                              {"us", 1},
+                                                              {"msec", 1000},
+                                                              {"ms", 1000},
+                                                              {"seconds", 1000000},
+                                                              {"second", 1000000},
+                                                              {"sec", 1000000},
+                                                              {"s", 1000000},
+                                                              {"minutes", 60000000},
+                                                              {"minute", 60000000},
+                                                              {"min", 60000000},
+                                                              {"m", 60000000},
+                                                              {"hours", 3600000000LL},
+                                                              {"hour", 3600000000LL},
+                                                              {"hr", 3600000000LL},
+                                                              {"h", 3600000000LL},
+                                                              {"days", 86400000000LL},
+                                                              {"day", 86400000000LL},
+                                                              {"d", 86400000000LL}};
     long long total = 0;
     size_t i = 0;
     while (i < t.size()) {

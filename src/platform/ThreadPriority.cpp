@@ -14,13 +14,20 @@ pid_t CurrentThreadId() { return static_cast<pid_t>(::syscall(SYS_gettid)); }
 
 int NiceOffset(ThreadPriority priority) {
     switch (priority) {
-        case ThreadPriority::tpIdle: return 0;
-        case ThreadPriority::tpLowest: return 2;
-        case ThreadPriority::tpLower: return 1;
-        case ThreadPriority::tpNormal: return 0;
-        case ThreadPriority::tpHigher: return -1;
-        case ThreadPriority::tpHighest: return -2;
-        case ThreadPriority::tpTimeCritical: return -3;
+        case ThreadPriority::tpIdle:
+            return 0;
+        case ThreadPriority::tpLowest:
+            return 2;
+        case ThreadPriority::tpLower:
+            return 1;
+        case ThreadPriority::tpNormal:
+            return 0;
+        case ThreadPriority::tpHigher:
+            return -1;
+        case ThreadPriority::tpHighest:
+            return -2;
+        case ThreadPriority::tpTimeCritical:
+            return -3;
     }
     return 0;
 }

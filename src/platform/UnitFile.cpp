@@ -54,12 +54,29 @@ std::string QuoteExecPath(const std::string& path) {
     bool quote = false;
     for (char c : path) {
         switch (c) {
-            case '%': escaped += "%%"; break;
-            case '$': escaped += "$$"; break;
-            case '\\': escaped += "\\\\"; quote = true; break;
-            case '"': escaped += "\\\""; quote = true; break;
-            case ' ': case '\t': case '\'': case ';': escaped += c; quote = true; break;
-            default: escaped += c;
+            case '%':
+                escaped += "%%";
+                break;
+            case '$':
+                escaped += "$$";
+                break;
+            case '\\':
+                escaped += "\\\\";
+                quote = true;
+                break;
+            case '"':
+                escaped += "\\\"";
+                quote = true;
+                break;
+            case ' ':
+            case '\t':
+            case '\'':
+            case ';':
+                escaped += c;
+                quote = true;
+                break;
+            default:
+                escaped += c;
         }
     }
     return quote ? "\"" + escaped + "\"" : escaped;
@@ -67,12 +84,16 @@ std::string QuoteExecPath(const std::string& path) {
 
 std::string UnitFileText(const UnitSettings& s) {
     return "[Unit]\n"
-           "Description=" + s.description + "\n"
+           "Description=" +
+           s.description +
+           "\n"
            "StartLimitIntervalSec=0\n"
            "\n"
            "[Service]\n"
            "Type=notify\n"
-           "ExecStart=" + QuoteExecPath(s.executable) + "\n"
+           "ExecStart=" +
+           QuoteExecPath(s.executable) +
+           "\n"
            "Restart=always\n"
            "RestartSec=500ms\n"
            "TimeoutStartSec=180\n"

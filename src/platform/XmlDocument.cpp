@@ -17,11 +17,20 @@ std::string EscapeXmlText(const std::string& text) {
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -78,8 +87,7 @@ XmlDocument::~XmlDocument() = default;
 
 XmlDocument XmlDocument::Parse(const std::string& text) {
     InitOnce();
-    if (text.size() > kMaxBytes)
-        throw EXmlError("XML maior que o limite de " + std::to_string(kMaxBytes) + " bytes");
+    if (text.size() > kMaxBytes) throw EXmlError("XML maior que o limite de " + std::to_string(kMaxBytes) + " bytes");
     if (text.empty()) throw EXmlError("XML vazio");
     std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxt*)> ctxt(xmlNewParserCtxt(), xmlFreeParserCtxt);
     if (!ctxt) throw EXmlError("Nao foi possivel criar o leitor de XML");

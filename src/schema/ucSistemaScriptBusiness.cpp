@@ -41,8 +41,7 @@ std::string VersaoAplicacao() { return Aplicacao() ? Aplicacao()->AppDef.FileVer
 
 }  // namespace
 
-void TSistemaScriptBusiness::AtualizaEstruturaBanco(plat::PgConnection& pconexao,
-                                                    std::vector<std::string>* pvLista) {
+void TSistemaScriptBusiness::AtualizaEstruturaBanco(plat::PgConnection& pconexao, std::vector<std::string>* pvLista) {
     GravarLog("--> AtualizaEstruturaBanco", true);
     try {
         std::vector<std::string> listaRecente;
@@ -105,8 +104,7 @@ bool TSistemaScriptBusiness::ExecutarScript(int piNumero, const std::string& psS
         resultado = true;
     } catch (const plat::Exception& e) {
         falha = e.message();
-        GravarLog("Script NÃO executado: " + numero + " - " + MascararSql(psScript) + " ### VALIDAÇÃO: " + falha,
-                  true);
+        GravarLog("Script NÃO executado: " + numero + " - " + MascararSql(psScript) + " ### VALIDAÇÃO: " + falha, true);
     }
 
     try {

@@ -158,8 +158,8 @@ bool TAtualizacaoSistema::ServicoVerificaAtualizacao(plat::TDateTime& HoraAtuali
     const auto agoraTp = relogio.Now();
     if (HoraAtualizacaoSistema > 0) {
         const auto proxima = plat::ToTimePoint(HoraAtualizacaoSistema) + std::chrono::seconds(kIntervaloSegundos);
-        GravarLog("SistemaGerenciamento - ServicoVerificaAtualizacao (" + nome + ") Próxima: " +
-                      plat::FormatDateTime("dd/mm/yyyy hh:nn:ss", plat::FromTimePoint(proxima)),
+        GravarLog("SistemaGerenciamento - ServicoVerificaAtualizacao (" + nome +
+                      ") Próxima: " + plat::FormatDateTime("dd/mm/yyyy hh:nn:ss", plat::FromTimePoint(proxima)),
                   true);
         // Whole milliseconds, so a check exactly 600 s later is not lost to rounding.
         const long long decorridoMs =
@@ -210,8 +210,10 @@ bool TAtualizacaoSistema::BaixarAtualizacao() {
         GravarLog(plat::ClassNameOf(e) + "Erro: " + e.what(), true);
         return false;
     }
-    if (FOpcoes.Reiniciar) FOpcoes.Reiniciar();
-    else ReiniciarProcesso("");
+    if (FOpcoes.Reiniciar)
+        FOpcoes.Reiniciar();
+    else
+        ReiniciarProcesso("");
     return true;
 }
 
@@ -256,8 +258,8 @@ bool TAtualizacaoSistema::BaixarEConferir(const TAtualizacaoArquivos& arq, const
     pedidoAssinatura.maxBodyBytes = kAssinaturaMaxBytes;
     const plat::HttpResponse assinatura = http.Execute(pedidoAssinatura);
     if (assinatura.status != 200) {
-        Descartar(arq, "Assinatura nao obtida (" + link + ".sig, status HTTP " + std::to_string(assinatura.status) +
-                           ")");
+        Descartar(arq,
+                  "Assinatura nao obtida (" + link + ".sig, status HTTP " + std::to_string(assinatura.status) + ")");
         return false;
     }
     if (!plat::VerifyEd25519(chave, dados, assinatura.body)) {

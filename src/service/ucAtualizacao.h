@@ -25,12 +25,12 @@ using TSistemaVersaoBuscaDado = std::function<std::string(const std::string& psI
 // Every field has a production default, so the system-management object only
 // passes the database lookup; tests replace the rest.
 struct TAtualizacaoOpcoes {
-    std::function<void()> Reiniciar;        // empty: ReiniciarProcesso("")
-    std::string PastaExecutavel;            // empty: plat::ExecutableFolder()
-    std::string NomeInterno;                // empty: the application record's internal name
-    const plat::Clock* Relogio = nullptr;   // null: plat::SystemClock()
-    plat::HttpClient* Http = nullptr;       // null: a plain libcurl client
-    std::string VersaoAtual;                // empty: VersaoServico
+    std::function<void()> Reiniciar;       // empty: ReiniciarProcesso("")
+    std::string PastaExecutavel;           // empty: plat::ExecutableFolder()
+    std::string NomeInterno;               // empty: the application record's internal name
+    const plat::Clock* Relogio = nullptr;  // null: plat::SystemClock()
+    plat::HttpClient* Http = nullptr;      // null: a plain libcurl client
+    std::string VersaoAtual;               // empty: VersaoServico
 };
 
 // The files of one update, all beside the executable except the key.

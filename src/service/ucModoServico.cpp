@@ -33,11 +33,15 @@ int Registrar(const plat::ServiceSwitches& chaves) {
             unidade.executable = plat::ExecutablePath();
             gerenciador.Install(unidade);
             GravarLog("Servico ServicoSemParar instalado", true);
-            if (!chaves.silent) plat::CurrentDialogs()->ShowMessage("Serviço instalado com sucesso", titulo, plat::DialogIcon::Information);
+            if (!chaves.silent)
+                plat::CurrentDialogs()->ShowMessage("Serviço instalado com sucesso", titulo,
+                                                    plat::DialogIcon::Information);
         } else {
             gerenciador.Remove("ServicoSemParar");
             GravarLog("Servico ServicoSemParar removido", true);
-            if (!chaves.silent) plat::CurrentDialogs()->ShowMessage("Serviço removido com sucesso", titulo, plat::DialogIcon::Information);
+            if (!chaves.silent)
+                plat::CurrentDialogs()->ShowMessage("Serviço removido com sucesso", titulo,
+                                                    plat::DialogIcon::Information);
         }
         return 0;
     } catch (const std::exception& e) {
@@ -63,7 +67,7 @@ int ExecutarModoServico() {
     RegistrarEntidades();
     TServicoSemParar servico;
     plat::ServiceHost host;
-    const int codigo = host.Run([&] { return servico.ServiceStart(); }, [&] { return servico.ServiceStop(); },
-                                plat::GetMainThread());
+    const int codigo =
+        host.Run([&] { return servico.ServiceStart(); }, [&] { return servico.ServiceStop(); }, plat::GetMainThread());
     return codigo;
 }

@@ -38,17 +38,17 @@ std::string Validador(const TDadosAbastecimentoSemParar& d) { return Md5Texto(Te
 
 std::string MontarEnvelopeSemParar(const TDadosAbastecimentoSemParar& d, const std::string& validador) {
     return "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:tem=\"" +
-           plat::EscapeXmlText(NamespaceServicoSemParar()) + "\" xmlns:int=\"" + plat::EscapeXmlText(NamespaceDadosSemParar()) +
-           "\">" + "<soapenv:Header/>" + "<soapenv:Body>" + "<tem:statusPagamento>" + "<tem:request>" +
-           Elemento("codigoEstabelecimento", d.codigosemparar) + Elemento("dataFimAbastecimento", d.datahora) +
-           Elemento("encerranteVolume", ComPonto(d.encerrante)) +
+           plat::EscapeXmlText(NamespaceServicoSemParar()) + "\" xmlns:int=\"" +
+           plat::EscapeXmlText(NamespaceDadosSemParar()) + "\">" + "<soapenv:Header/>" + "<soapenv:Body>" +
+           "<tem:statusPagamento>" + "<tem:request>" + Elemento("codigoEstabelecimento", d.codigosemparar) +
+           Elemento("dataFimAbastecimento", d.datahora) + Elemento("encerranteVolume", ComPonto(d.encerrante)) +
            Elemento("identificacaoBico", std::to_string(d.bomba)) +
            Elemento("identificacaoBomba", std::to_string(d.bomDsReferencia)) +
            "<int:identificacaoTerminal>1</int:identificacaoTerminal>" +
            Elemento("tipoCombustivel", std::to_string(d.codigoAnp)) + Elemento("validador", validador) +
            Elemento("valorAbastecimento", ComPonto(d.total)) + Elemento("valorLitro", ComPonto(d.pu)) +
-           Elemento("volume", ComPonto(d.litros)) + "</tem:request>" + "</tem:statusPagamento>" +
-           "</soapenv:Body>" + "</soapenv:Envelope>";
+           Elemento("volume", ComPonto(d.litros)) + "</tem:request>" + "</tem:statusPagamento>" + "</soapenv:Body>" +
+           "</soapenv:Envelope>";
 }
 
 std::string TextoEntreTags(const std::string& xml, const std::string& abre, const std::string& fecha) {

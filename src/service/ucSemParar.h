@@ -41,8 +41,8 @@ struct statusPagamentoResponse : statusPagamentoResponse2 {};
 
 // IServicoIntegracaoSTP: one document-style operation, statusPagamento.
 struct IServicoIntegracaoSTP {
-    static std::string Namespace();   // NamespaceServicoSemParar
-    static std::string SoapAction();  // namespace + "IServicoIntegracaoSTP/statusPagamento"
+    static std::string Namespace();      // NamespaceServicoSemParar
+    static std::string SoapAction();     // namespace + "IServicoIntegracaoSTP/statusPagamento"
     static std::string DataNamespace();  // NamespaceDadosSemParar: request, result and the four types
 };
 

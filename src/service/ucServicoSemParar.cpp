@@ -80,8 +80,10 @@ void TServicoThread::Execute() {
         }
         sistema->ServicoFinalizar();
     } catch (const std::exception& e) {
-        if (sistema) sistema->ServicoGerouException(e);
-        else ReiniciarProcesso("");
+        if (sistema)
+            sistema->ServicoGerouException(e);
+        else
+            ReiniciarProcesso("");
     }
 }
 

@@ -56,20 +56,22 @@ void TSistemaGerenciamento::RegistrarSistemaDispositivo() {
         const std::string base = GetParametroConexao(*FConexao, "DataBase");
         const std::string servidor = GetParametroConexao(*FConexao, "Server");
         if (codigo != 0) {
-            sql = "update sistema_dispositivo set sid_bl_integracao = false , sid_ts_interacao = now() , "
-                  "sid_ds_ip_real = " +
-                  QuotedStr(GetIpExterno()) + ", sid_ds_dispositivo_nome = " + QuotedStr(GetNomeComputador()) +
-                  ", sid_ds_versao = " + QuotedStr(app.AppDef.FileVersion) + ", sid_ds_bd = " + QuotedStr(base) +
-                  ", sid_ds_ip_dispositivo = " + QuotedStr(GetIpLocal()) + ", sid_ds_ip_bd = " + QuotedStr(servidor) +
-                  " where sid_cd_codigo = " + std::to_string(codigo);
+            sql =
+                "update sistema_dispositivo set sid_bl_integracao = false , sid_ts_interacao = now() , "
+                "sid_ds_ip_real = " +
+                QuotedStr(GetIpExterno()) + ", sid_ds_dispositivo_nome = " + QuotedStr(GetNomeComputador()) +
+                ", sid_ds_versao = " + QuotedStr(app.AppDef.FileVersion) + ", sid_ds_bd = " + QuotedStr(base) +
+                ", sid_ds_ip_dispositivo = " + QuotedStr(GetIpLocal()) + ", sid_ds_ip_bd = " + QuotedStr(servidor) +
+                " where sid_cd_codigo = " + std::to_string(codigo);
         } else {
             GravarLog("SistemaGerenciamento - RegistrarSistemaDispositivo - Incluir novo Dispositivo", true);
-            sql = "insert into sistema_dispositivo (sid_ds_sistema, sid_ds_dispositivo_mac, sid_ds_dispositivo_nome, "
-                  "sid_ds_versao, sid_ts_interacao, sid_ds_bd, sid_ds_ip_dispositivo, sid_ds_ip_bd, sid_ds_ip_real) "
-                  "values (" +
-                  QuotedStr(app.AppDef.InternalName) + ", " + QuotedStr(mac) + ", " + QuotedStr(GetNomeComputador()) +
-                  ", " + QuotedStr(app.AppDef.FileVersion) + ", " + "now(), " + QuotedStr(base) + ", " +
-                  QuotedStr(GetIpLocal()) + ", " + QuotedStr(servidor) + ", " + QuotedStr(GetIpExterno()) + ")";
+            sql =
+                "insert into sistema_dispositivo (sid_ds_sistema, sid_ds_dispositivo_mac, sid_ds_dispositivo_nome, "
+                "sid_ds_versao, sid_ts_interacao, sid_ds_bd, sid_ds_ip_dispositivo, sid_ds_ip_bd, sid_ds_ip_real) "
+                "values (" +
+                QuotedStr(app.AppDef.InternalName) + ", " + QuotedStr(mac) + ", " + QuotedStr(GetNomeComputador()) +
+                ", " + QuotedStr(app.AppDef.FileVersion) + ", " + "now(), " + QuotedStr(base) + ", " +
+                QuotedStr(GetIpLocal()) + ", " + QuotedStr(servidor) + ", " + QuotedStr(GetIpExterno()) + ")";
         }
         GravarLog("SistemaGerenciamento - RegistrarSistemaDispositivo - executa - " + sql, true);
         ExecutaSql(sql, false);

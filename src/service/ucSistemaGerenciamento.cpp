@@ -12,8 +12,8 @@
 #include "framework/ucUtilsSQL.h"
 #include "platform/Clock.h"
 #include "platform/Exceptions.h"
-#include "platform/TextCodec.h"
 #include "platform/Paths.h"
+#include "platform/TextCodec.h"
 #include "schema/ucSistemaScriptBusiness.h"
 
 namespace {
@@ -107,10 +107,10 @@ bool TSistemaGerenciamento::ServicoIniciar(bool pbVerificaInicializado) {
 
 void TSistemaGerenciamento::SondarCodigoClienteNovo() {
     try {
-        Aplicacao()->UsaCodigoClienteNovo =
-            UtilsDB::ExecutarSqlConteudoCampo("SELECT character_maximum_length FROM information_schema.columns WHERE "
-                                              "table_name = 'clientes' AND column_name = 'cli_cod_a';",
-                                              *FConexao, false) == 6;
+        Aplicacao()->UsaCodigoClienteNovo = UtilsDB::ExecutarSqlConteudoCampo(
+                                                "SELECT character_maximum_length FROM information_schema.columns WHERE "
+                                                "table_name = 'clientes' AND column_name = 'cli_cod_a';",
+                                                *FConexao, false) == 6;
     } catch (...) {
         // The flag stays as it was.
     }
@@ -255,9 +255,9 @@ std::string SqlException(int codigo, const std::string& psTipo, std::string psDe
     auto cortar = [](const std::string& s) { return QuotedStr(s.substr(0, 200)); };
     return "insert into sistema_exception (sie_cd_registro, sie_ts_evento, sie_ds_tipo, sie_ds_classe, sie_ds_unit, "
            "sie_ds_formulario, sie_ds_componente, sie_ds_descricao) values (" +
-           std::to_string(codigo) + ", " + LiteralDataHoraAgora() + ", " + QuotedStr(psTipo) + ", " +
-           cortar(psClasse) + ", " + cortar(psUnit) + ", " + cortar(psFormulario) + ", " + cortar(psComponente) +
-           ", " + QuotedStr(psDescricao) + ")";
+           std::to_string(codigo) + ", " + LiteralDataHoraAgora() + ", " + QuotedStr(psTipo) + ", " + cortar(psClasse) +
+           ", " + cortar(psUnit) + ", " + cortar(psFormulario) + ", " + cortar(psComponente) + ", " +
+           QuotedStr(psDescricao) + ")";
 }
 }  // namespace
 
@@ -269,8 +269,7 @@ void TSistemaGerenciamento::RegistrarExceptionLOG(const std::string& psTipo, con
         if (!RegistraException || codigo == 0) return;
         plat::ForceDirectories(plat::MapPath("C:\\MOSKARI\\LOG\\PDV\\"));
         const std::string arquivo = ArquivoExceptionLOG();
-        const std::string sql =
-            SqlException(codigo, psTipo, psDescricao, psClasse, psUnit, psFormulario, psComponente);
+        const std::string sql = SqlException(codigo, psTipo, psDescricao, psClasse, psUnit, psFormulario, psComponente);
         std::filesystem::remove(arquivo);
         std::ofstream(arquivo, std::ios::binary | std::ios::trunc) << sql << "\r\n";
     } catch (...) {
@@ -310,8 +309,7 @@ void TSistemaGerenciamento::RegistrarUsuario(const std::string& psUsuario) {
                        " where sre_cd_registro = " + std::to_string(codigo),
                    false);
     } catch (const std::exception& e) {
-        GravarLog(std::string("SistemaGerenciamento - sistema_registro - RegistrarUsuario - falha: ") + e.what(),
-                  true);
+        GravarLog(std::string("SistemaGerenciamento - sistema_registro - RegistrarUsuario - falha: ") + e.what(), true);
     }
 }
 

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "platform/DateTime.h"
-#include "service/ucAtualizacao.h"
 #include "platform/PgConnection.h"
+#include "service/ucAtualizacao.h"
 
 // The service's own version text.
 inline constexpr const char* VersaoServico = "26.04.5.1";
@@ -56,9 +56,9 @@ public:
     bool AplicacaoIniciar();
     bool AplicacaoFinalizar();
     void RegistrarUsuario(const std::string& psUsuario);
-    void RegistrarException(const std::string& psTipo, const std::string& psDescricao,
-                            const std::string& psClasse = "", const std::string& psUnit = "",
-                            const std::string& psFormulario = "", const std::string& psComponente = "");
+    void RegistrarException(const std::string& psTipo, const std::string& psDescricao, const std::string& psClasse = "",
+                            const std::string& psUnit = "", const std::string& psFormulario = "",
+                            const std::string& psComponente = "");
     void GravarExceptionLOGs();
     void IniciarServico();
     void PararServico();

@@ -8,7 +8,9 @@
 #include "service/ucSistemaGerenciamento.h"
 
 namespace {
-plat::SystemdServiceManager Gerenciador() { return plat::SystemdServiceManager(PastaUnidadesSystemd(), ComandoSystemctl()); }
+plat::SystemdServiceManager Gerenciador() {
+    return plat::SystemdServiceManager(PastaUnidadesSystemd(), ComandoSystemctl());
+}
 }  // namespace
 
 void TSistemaGerenciamento::IniciarServico() {

@@ -14,9 +14,15 @@ std::string TSistemaGerenciamento::SistemaVersaoBuscaDado(const std::string& psI
         qry.Open("select * from sistema_versao WHERE siv_ds_referencia = " + QuotedStr(psIdentificador));
         if (qry.Eof()) return resultado;
         switch (tipo) {
-            case TTipoVersao::Versao: resultado = qry.FieldByName("siv_ds_versao").AsString(); break;
-            case TTipoVersao::Link: resultado = qry.FieldByName("siv_ds_link").AsString(); break;
-            case TTipoVersao::srvNotificacao: resultado = qry.FieldByName("siv_ds_notificacao").AsString(); break;
+            case TTipoVersao::Versao:
+                resultado = qry.FieldByName("siv_ds_versao").AsString();
+                break;
+            case TTipoVersao::Link:
+                resultado = qry.FieldByName("siv_ds_link").AsString();
+                break;
+            case TTipoVersao::srvNotificacao:
+                resultado = qry.FieldByName("siv_ds_notificacao").AsString();
+                break;
             case TTipoVersao::srvObrigatoria:
                 resultado = qry.FieldByName("siv_bl_obrigatoria").AsBoolean() ? "true" : "false";
                 break;

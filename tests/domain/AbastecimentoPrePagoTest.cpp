@@ -43,8 +43,9 @@ protected:
 
 TEST_F(AbastecimentoPrePagoTest, SemPararPaymentInsertWritesTheExactStatement) {
     plat::FormatSettings().DecimalSeparator = ',';  // the fueling pass runs with a comma
-    db.Exec("INSERT INTO abastecimentos (controle, bomba, codpro, total) VALUES (4567, 3, 'GC', 50.50);"
-            "SELECT setval('abastecimento_pre_pago_abp_cd_abastecimento_pre_pago_seq', 900)");
+    db.Exec(
+        "INSERT INTO abastecimentos (controle, bomba, codpro, total) VALUES (4567, 3, 'GC', 50.50);"
+        "SELECT setval('abastecimento_pre_pago_abp_cd_abastecimento_pre_pago_seq', 900)");
     const std::string antes = Valor("select clock_timestamp()::timestamp");
 
     TAbastecimentoPrePago p;
@@ -70,7 +71,8 @@ TEST_F(AbastecimentoPrePagoTest, SemPararPaymentInsertWritesTheExactStatement) {
                     "from abastecimento_pre_pago where abp_cd_abastecimento = 4567"),
               "901|4567|SEM_PARAR|000987|000987|50.50|011|f|0|NULL|0|NULL");
     EXPECT_EQ(Valor("select count(*) from abastecimento_pre_pago where abp_cd_abastecimento = 4567 and "
-                    "abp_ts_pagamento between '" + antes + "' and clock_timestamp()::timestamp"),
+                    "abp_ts_pagamento between '" +
+                    antes + "' and clock_timestamp()::timestamp"),
               "1");
 
     auto lido = dao.Read(901);
@@ -84,7 +86,8 @@ TEST_F(AbastecimentoPrePagoTest, AmountsKeepTheirCentsWithAPoint) {
         double valor;
         const char* literal;
         const char* gravado;
-    } casos[] = {{76.44, "76.44", "76.44"}, {0.1, "0.1", "0.10"}, {1234.5, "1234.5", "1234.50"}, {61.9, "61.9", "61.90"}};
+    } casos[] = {
+        {76.44, "76.44", "76.44"}, {0.1, "0.1", "0.10"}, {1234.5, "1234.5", "1234.50"}, {61.9, "61.9", "61.90"}};
     plat::FormatSettings().DecimalSeparator = ',';
     for (const auto& c : casos) {
         TAbastecimentoPrePago p;
@@ -119,12 +122,13 @@ class AbastecimentoPrePagoConsultasTest : public AbastecimentoPrePagoTest {
 protected:
     void SetUp() override {
         // Seed: 1007 has a payment of 61.90. Add payments and discounts.
-        db.Exec("INSERT INTO abastecimento_pre_pago (abp_cd_abastecimento, abp_ds_tipo_pagamento, abp_ds_autorizacao, "
-                "abp_ds_nsu, abp_vl_pagamento, abp_ds_prazo, abp_bl_desconto, abp_cd_integracao) VALUES "
-                "(1001, 'SEM_PARAR', 'O''Brien', '1', 50.50, '011', false, 7),"
-                "(1001, 'DESCONTO', 'D1', '2', 5.00, '011', true, 7),"
-                "(1002, 'DESCONTO', 'D2', '3', 2.50, '011', true, 8),"
-                "(1003, 'SEM_PARAR', 'O''Brien', '4', 77.80, '011', false, 8)");
+        db.Exec(
+            "INSERT INTO abastecimento_pre_pago (abp_cd_abastecimento, abp_ds_tipo_pagamento, abp_ds_autorizacao, "
+            "abp_ds_nsu, abp_vl_pagamento, abp_ds_prazo, abp_bl_desconto, abp_cd_integracao) VALUES "
+            "(1001, 'SEM_PARAR', 'O''Brien', '1', 50.50, '011', false, 7),"
+            "(1001, 'DESCONTO', 'D1', '2', 5.00, '011', true, 7),"
+            "(1002, 'DESCONTO', 'D2', '3', 2.50, '011', true, 8),"
+            "(1003, 'SEM_PARAR', 'O''Brien', '4', 77.80, '011', false, 8)");
     }
 };
 
@@ -156,16 +160,16 @@ TEST_F(AbastecimentoPrePagoConsultasTest, TotalSumsAllOrOnlyTheDiscounts) {
         bool desconto;
         double total;
     } casos[] = {
-        {"1001", false, 55.5}, {"1001", true, 5.0}, {"1001,1002,1007", false, 119.9},
-        {"1001,1002,1007", true, 7.5}, {"4242", false, 0}, {"1003", true, 0},
+        {"1001", false, 55.5},         {"1001", true, 5.0}, {"1001,1002,1007", false, 119.9},
+        {"1001,1002,1007", true, 7.5}, {"4242", false, 0},  {"1003", true, 0},
     };
     for (const auto& c : casos)
         EXPECT_DOUBLE_EQ(dao.totalAbastecimentoPrePago(c.lista, c.desconto), c.total) << c.lista << c.desconto;
 }
 
 TEST_F(AbastecimentoPrePagoConsultasTest, AListOfCodesMustBeIntegersSeparatedByCommas) {
-    const char* recusadas[] = {"", " ", "1001,", ",1001", "1001;1002", "1001) or (1=1", "1001 1002", "1.5", "abc",
-                               "1001,,1002", "0x10"};
+    const char* recusadas[] = {"",          " ",   "1001,", ",1001",      "1001;1002", "1001) or (1=1",
+                               "1001 1002", "1.5", "abc",   "1001,,1002", "0x10"};
     for (const char* l : recusadas) {
         EXPECT_THROW(dao.consultarPorAbastecimentos(l, ""), plat::EConvertError) << l;
         EXPECT_THROW(dao.totalAbastecimentoPrePago(l, false), plat::EConvertError) << l;
@@ -179,11 +183,7 @@ TEST_F(AbastecimentoPrePagoConsultasTest, BuscaPorAutorizacaoQuotesTheAuthorisat
         int integracao;
         std::vector<int> fuelings;
     } casos[] = {
-        {"O'Brien", 7, {1001}},
-        {"O'Brien", 8, {1003}},
-        {"O'Brien", 9, {}},
-        {"D1", 7, {1001}},
-        {"' or '1'='1", 7, {}},
+        {"O'Brien", 7, {1001}}, {"O'Brien", 8, {1003}}, {"O'Brien", 9, {}}, {"D1", 7, {1001}}, {"' or '1'='1", 7, {}},
     };
     for (const auto& c : casos)
         EXPECT_EQ(Fuelings(dao.BuscaPorAutorizacao(c.autorizacao, c.integracao)), c.fuelings) << c.autorizacao;
@@ -198,9 +198,10 @@ TEST_F(AbastecimentoPrePagoConsultasTest, UsaAbastecimentoPrePagoTellsWhetherAny
 }
 
 TEST_F(AbastecimentoPrePagoConsultasTest, BuscaAbastecimentoPrePagoAlwaysFiltersOnTheDiscountFlag) {
-    db.Exec("UPDATE abastecimentos SET abt_cd_reg_automacao = 55 WHERE controle = 1003;"
-            "INSERT INTO club_petro_transacao (clp_ds_voucher, clp_vl_desconto, clp_vl_total, clp_cd_id_automacao, "
-            "clp_dt_abastecimento) SELECT 'VCH-9', 3.25, total, 55, data FROM abastecimentos WHERE controle = 1003");
+    db.Exec(
+        "UPDATE abastecimentos SET abt_cd_reg_automacao = 55 WHERE controle = 1003;"
+        "INSERT INTO club_petro_transacao (clp_ds_voucher, clp_vl_desconto, clp_vl_total, clp_cd_id_automacao, "
+        "clp_dt_abastecimento) SELECT 'VCH-9', 3.25, total, 55, data FROM abastecimentos WHERE controle = 1003");
     struct Caso {
         int abastecimento;
         bool desconto;

@@ -40,8 +40,9 @@ TEST_F(EmpresaTest, ReadLoadsTheSingleRowWhateverTheValue) {
 TEST_F(EmpresaTest, ReadFillsEveryMappedProperty) {
     const TMapaEntidade& m = MapaDe<TEmpresa>();
     plat::PgQuery tipos(*con);
-    tipos.Open("select column_name, data_type, coalesce(character_maximum_length, 0) from information_schema.columns "
-               "where table_name = 'empresa'");
+    tipos.Open(
+        "select column_name, data_type, coalesce(character_maximum_length, 0) from information_schema.columns "
+        "where table_name = 'empresa'");
     std::map<std::string, std::pair<std::string, int>> tipo;
     for (; !tipos.Eof(); tipos.Next())
         tipo[tipos.Fields(0).AsString()] = {tipos.Fields(1).AsString(), tipos.Fields(2).AsInteger()};
@@ -85,8 +86,10 @@ TEST_F(EmpresaTest, ReadFillsEveryMappedProperty) {
     auto e = Ler();
     for (const auto& [prop, valor] : esperado) {
         const TValor v = e->GetPropValue(prop);
-        if (v.Tipo() == TTipoPropriedade::Float) EXPECT_DOUBLE_EQ(v.AsFloat(), 12.5) << prop;
-        else EXPECT_EQ(v.ToString(), valor) << prop;
+        if (v.Tipo() == TTipoPropriedade::Float)
+            EXPECT_DOUBLE_EQ(v.AsFloat(), 12.5) << prop;
+        else
+            EXPECT_EQ(v.ToString(), valor) << prop;
     }
     EXPECT_EQ(esperado.size(), 86u);
 }
@@ -98,7 +101,7 @@ TEST_F(EmpresaTest, SettersWithSideEffectsRunOnRead) {
         const char* perfil;
         bool imediata;
     } casos[] = {
-        {"'N'", false, "3", true}, {"'S'", true, "1", false}, {"'n'", true, "0", false},
+        {"'N'", false, "3", true},   {"'S'", true, "1", false},   {"'n'", true, "0", false},
         {"''", true, "NULL", false}, {"NULL", true, "-3", false}, {"'X'", true, "33", false},
     };
     for (const auto& c : casos) {
@@ -200,7 +203,7 @@ TEST_F(EmpresaTest, Queries) {
     EXPECT_EQ(dao.getCampoEmpresa("NOME").AsString(), "Posto Teste");
     EXPECT_EQ(dao.getCampoEmpresa("unn_ds_nfe_pin").AsString(), "");  // null
     EXPECT_FALSE(dao.getCampoEmpresa("unn_bl_desc_icms_base_piscofins").AsBoolean());
-    const char* recusados[] = {"", "nome from empresa; drop table empresa --", "nome,cnpj", "a b", "nome\"", "*",
+    const char* recusados[] = {"",      "nome from empresa; drop table empresa --", "nome,cnpj", "a b", "nome\"", "*",
                                "e.nome"};
     for (const char* c : recusados) EXPECT_THROW(dao.getCampoEmpresa(c), plat::EConvertError) << c;
     EXPECT_THROW(dao.getCampoEmpresa("no_such_column"), plat::EDatabaseError);
@@ -209,9 +212,12 @@ TEST_F(EmpresaTest, Queries) {
         const char* componente;  // SQL literal
         const char* bandeira;
     } casos[] = {
-        {"'[{\"imagemPosto\":\"Texaco\"}]'", "T"}, {"'[{\"imagemPosto\":\"Shell\"}]'", "I"},
-        {"'[{\"imagemPosto\":\"\"}]'", "I"},        {"NULL", ""},
-        {"'[]'", ""},                               {"'[{\"outra\":1}]'", ""},
+        {"'[{\"imagemPosto\":\"Texaco\"}]'", "T"},
+        {"'[{\"imagemPosto\":\"Shell\"}]'", "I"},
+        {"'[{\"imagemPosto\":\"\"}]'", "I"},
+        {"NULL", ""},
+        {"'[]'", ""},
+        {"'[{\"outra\":1}]'", ""},
         {"'[{\"imagemPosto\":\"texaco\"}]'", "I"},
     };
     for (const auto& c : casos) {

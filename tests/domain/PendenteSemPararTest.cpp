@@ -13,8 +13,9 @@ namespace {
 // The listed rows by fueling code: column name -> text as the platform renders it.
 using Linha = std::map<std::string, std::string>;
 
-const char* kColunas[] = {"controle", "codigosemparar", "datahora", "encerrante", "bomba", "bom_ds_referencia",
-                          "codigo_anp", "total", "pu", "litros", "bic_ds_ip_sem_parar"};
+const char* kColunas[] = {"controle",           "codigosemparar", "datahora", "encerrante", "bomba",
+                          "bom_ds_referencia",  "codigo_anp",     "total",    "pu",         "litros",
+                          "bic_ds_ip_sem_parar"};
 
 std::map<int, Linha> Listar(TVendaDao& dao) {
     std::map<int, Linha> out;
@@ -42,13 +43,15 @@ protected:
 
     // A fueling of status 1, not printed, on the given nozzle, minutes old.
     void Abastecimento(int controle, int bomba, double minutos, const std::string& extra = "") {
-        db.Exec("INSERT INTO abastecimentos (controle, bomba, codpro, data, hora, litros, pu, total, "
-                "encerrante_automacao, abt_ts_abastecimento) VALUES (" +
-                std::to_string(controle) + ", " + std::to_string(bomba) +
-                ", 'GC', DATE '2024-05-02', TIME '08:00:00', 1.000, 5.050, 5.05, 100.000, "
-                "localtimestamp - interval '" +
-                std::to_string(minutos) + " minutes')");
-        if (!extra.empty()) db.Exec("UPDATE abastecimentos SET " + extra + " WHERE controle = " + std::to_string(controle));
+        db.Exec(
+            "INSERT INTO abastecimentos (controle, bomba, codpro, data, hora, litros, pu, total, "
+            "encerrante_automacao, abt_ts_abastecimento) VALUES (" +
+            std::to_string(controle) + ", " + std::to_string(bomba) +
+            ", 'GC', DATE '2024-05-02', TIME '08:00:00', 1.000, 5.050, 5.05, 100.000, "
+            "localtimestamp - interval '" +
+            std::to_string(minutos) + " minutes')");
+        if (!extra.empty())
+            db.Exec("UPDATE abastecimentos SET " + extra + " WHERE controle = " + std::to_string(controle));
     }
 };
 
@@ -66,15 +69,16 @@ TEST_F(PendenteSemPararTest, SeedListsThePendingFuelingsWithTheirTextForms) {
                                       {"pu", "5,05"},
                                       {"litros", "10"},
                                       {"bic_ds_ip_sem_parar", "127.0.0.2"}}));
-    EXPECT_EQ(linhas.at(1002).at("litros"), "12,34");       // 12.349 truncated, not rounded
+    EXPECT_EQ(linhas.at(1002).at("litros"), "12,34");  // 12.349 truncated, not rounded
     EXPECT_EQ(linhas.at(1002).at("bic_ds_ip_sem_parar"), "127.0.0.3");
     EXPECT_EQ(linhas.at(1003).at("bom_ds_referencia"), "07");  // the sensor id wins over pump 12
-    EXPECT_TRUE(log.Messages().empty());                        // the query logs nothing
+    EXPECT_TRUE(log.Messages().empty());                       // the query logs nothing
 }
 
 TEST_F(PendenteSemPararTest, FilterCases) {
-    db.Exec("INSERT INTO bombas (codbom, bom_ds_referencia, codpro, bic_bl_sem_parar, bic_ds_ip_sem_parar) VALUES "
-            "(7, '15', 'GC', false, '127.0.0.2'), (8, '16', 'GC', true, NULL), (9, '17', 'GC', true, '')");
+    db.Exec(
+        "INSERT INTO bombas (codbom, bom_ds_referencia, codpro, bic_bl_sem_parar, bic_ds_ip_sem_parar) VALUES "
+        "(7, '15', 'GC', false, '127.0.0.2'), (8, '16', 'GC', true, NULL), (9, '17', 'GC', true, '')");
     struct Caso {
         int controle;
         int bomba;
@@ -104,9 +108,10 @@ TEST_F(PendenteSemPararTest, FilterCases) {
 }
 
 TEST_F(PendenteSemPararTest, PumpReferenceAndVolumeTexts) {
-    db.Exec("INSERT INTO bombas (codbom, bom_ds_referencia, bic_ds_sensor_idf, codpro, bic_bl_sem_parar, "
-            "bic_ds_ip_sem_parar) VALUES (20, '21', '7', 'GC', true, '127.0.0.2'), "
-            "(21, '22', NULL, 'GC', true, '127.0.0.2'), (22, '100', '15', 'GC', true, '127.0.0.2')");
+    db.Exec(
+        "INSERT INTO bombas (codbom, bom_ds_referencia, bic_ds_sensor_idf, codpro, bic_bl_sem_parar, "
+        "bic_ds_ip_sem_parar) VALUES (20, '21', '7', 'GC', true, '127.0.0.2'), "
+        "(21, '22', NULL, 'GC', true, '127.0.0.2'), (22, '100', '15', 'GC', true, '127.0.0.2')");
     struct Caso {
         int controle;
         int bomba;
@@ -114,12 +119,10 @@ TEST_F(PendenteSemPararTest, PumpReferenceAndVolumeTexts) {
         const char* referencia;
         const char* litrosTexto;
     } casos[] = {
-        {3001, 20, "12.349", "7", "12,34"},  // sensor id in char(2): trailing blank trimmed
+        {3001, 20, "12.349", "7", "12,34"},   // sensor id in char(2): trailing blank trimmed
         {3002, 21, "12.341", "22", "12,34"},  // no sensor id: the pump number
-        {3003, 22, "0.999", "15", "0,99"},
-        {3004, 21, "10.000", "22", "10"},
-        {3005, 21, "12.300", "22", "12,3"},
-        {3006, 21, "0.004", "22", "0"},
+        {3003, 22, "0.999", "15", "0,99"},   {3004, 21, "10.000", "22", "10"},
+        {3005, 21, "12.300", "22", "12,3"},  {3006, 21, "0.004", "22", "0"},
     };
     for (const auto& c : casos) Abastecimento(c.controle, c.bomba, 1, std::string("litros = ") + c.litros);
     const auto linhas = Listar(dao);

@@ -69,11 +69,12 @@ TEST_F(SistemaDispositivoTest, NewKeyIsTheLargestPlusOneWhateverTheSerialHolds) 
 }
 
 TEST_F(SistemaDispositivoTest, ReadByCode) {
-    db.Exec("INSERT INTO sistema_dispositivo (sid_cd_codigo, sid_cd_sistema_dispositivo, sid_ds_sistema, "
-            "sid_ds_dispositivo_mac, sid_ds_dispositivo_nome, sid_ds_versao, sid_ds_bd, sid_ds_ip_dispositivo, "
-            "sid_ds_ip_bd, sid_ds_ip_real, sid_bl_integracao, sid_ts_cadastro) VALUES (4, 57, 'Pumptagio', "
-            "'00:11:22:33:44:55', 'posto-01', '26.04.5.1', 'estacao', '192.168.0.10', '192.168.0.2', "
-            "'200.1.2.3', true, '2024-05-01 13:45:10')");
+    db.Exec(
+        "INSERT INTO sistema_dispositivo (sid_cd_codigo, sid_cd_sistema_dispositivo, sid_ds_sistema, "
+        "sid_ds_dispositivo_mac, sid_ds_dispositivo_nome, sid_ds_versao, sid_ds_bd, sid_ds_ip_dispositivo, "
+        "sid_ds_ip_bd, sid_ds_ip_real, sid_bl_integracao, sid_ts_cadastro) VALUES (4, 57, 'Pumptagio', "
+        "'00:11:22:33:44:55', 'posto-01', '26.04.5.1', 'estacao', '192.168.0.10', '192.168.0.2', "
+        "'200.1.2.3', true, '2024-05-01 13:45:10')");
     auto d = dao.Read(4);
     EXPECT_EQ(d->sid_cd_codigo, 4);
     EXPECT_EQ(d->sid_cd_sistema_dispositivo, 57);

@@ -8,9 +8,12 @@ TEST(SqlSeguro, Identifiers) {
         const char* nome;
         bool aceito;
     } casos[] = {
-        {"nome", true},       {"UNN_CD_CODIGO_SEM_PARAR", true}, {"c1", true},  {"_x", true},
-        {"", false},          {"a b", false},                    {"a,b", false}, {"a;", false},
-        {"e.nome", false},    {"\"nome\"", false},               {"*", false},  {"nome--", false},
+        {"nome", true},        {"UNN_CD_CODIGO_SEM_PARAR", true},
+        {"c1", true},          {"_x", true},
+        {"", false},           {"a b", false},
+        {"a,b", false},        {"a;", false},
+        {"e.nome", false},     {"\"nome\"", false},
+        {"*", false},          {"nome--", false},
         {"n\xc3\xa3o", false},
     };
     for (const auto& c : casos) {
@@ -28,11 +31,10 @@ TEST(SqlSeguro, CodeLists) {
         const char* lista;
         bool aceita;
     } casos[] = {
-        {"1", true},      {"1001,1002", true}, {" 1001 , 1002 ", true}, {"-1,2", true},
-        {"", false},      {" ", false},        {",", false},            {"1,", false},
-        {",1", false},    {"1,,2", false},     {"1;2", false},          {"1 2", false},
-        {"1.5", false},   {"+1", false},       {"1)", false},           {"1) or (1=1", false},
-        {"--1", false},   {"1\t,2", false},
+        {"1", true},           {"1001,1002", true}, {" 1001 , 1002 ", true}, {"-1,2", true}, {"", false},
+        {" ", false},          {",", false},        {"1,", false},           {",1", false},  {"1,,2", false},
+        {"1;2", false},        {"1 2", false},      {"1.5", false},          {"+1", false},  {"1)", false},
+        {"1) or (1=1", false}, {"--1", false},      {"1\t,2", false},
     };
     for (const auto& c : casos) {
         EXPECT_EQ(IsListaCodigos(c.lista), c.aceita) << "'" << c.lista << "'";

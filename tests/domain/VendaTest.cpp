@@ -23,8 +23,8 @@ TEST(Venda, Totals) {
         v.ven_vl_desconto_fidelidade = c.descontoFidelidade;
         v.ValorDescontoTEF = c.descontoTef;
         v.TotalPrecoVenda = c.precoVenda;
-        v.DescontoFidelidade = 99;   // takes no part
-        v.ValorDescontoCupom = 99;   // takes no part
+        v.DescontoFidelidade = 99;  // takes no part
+        v.ValorDescontoCupom = 99;  // takes no part
         EXPECT_DOUBLE_EQ(v.AcrescimoFinal(), c.acrescimoFinal);
         EXPECT_DOUBLE_EQ(v.DescontoFinal(), c.descontoFinal);
         EXPECT_DOUBLE_EQ(v.AcrescimoDescontoAplicado(), c.aplicado);
@@ -84,8 +84,12 @@ TEST(Venda, Mapping) {
         const char* propriedade;
         const char* coluna;
     } casos[] = {
-        {"ven_ds_referencia", "codi"}, {"ven_vl_venda", "valortotal"}, {"ven_tm_venda", "hsmov"},
-        {"ven_fl_cancelada", "situ"},  {"ven_ds_prazo", "formapg"},    {"ven_cd_id_PontoCash", "ven_cd_id_pontocash"},
+        {"ven_ds_referencia", "codi"},
+        {"ven_vl_venda", "valortotal"},
+        {"ven_tm_venda", "hsmov"},
+        {"ven_fl_cancelada", "situ"},
+        {"ven_ds_prazo", "formapg"},
+        {"ven_cd_id_PontoCash", "ven_cd_id_pontocash"},
         {"vmp_ds_id_transacao_cancelada", "vmp_ds_id_transacao_cancelada"},
         {"ven_cd_id_venda_charrua", "ven_cd_id_venda_charrua"},
     };

@@ -53,8 +53,10 @@ public:
         server.Put(kArquivo + ".sig", plat::SignEd25519(chave.privateKeyPem, conteudo));
     }
     void VersionRow(const std::string& versao, const std::string& link, bool obrigatoria) {
-        s.Db().Exec("insert into sistema_versao (siv_ds_referencia, siv_ds_versao, siv_ds_link, siv_bl_obrigatoria) "
-                    "values ('Pumptagio', '" + versao + "', '" + link + "', " + (obrigatoria ? "true" : "false") + ")");
+        s.Db().Exec(
+            "insert into sistema_versao (siv_ds_referencia, siv_ds_versao, siv_ds_link, siv_bl_obrigatoria) "
+            "values ('Pumptagio', '" +
+            versao + "', '" + link + "', " + (obrigatoria ? "true" : "false") + ")");
     }
 
     std::string Marker() const { return s.ExeDir() + "/nova_versao_rodou"; }

@@ -25,8 +25,8 @@ int Find(const std::vector<std::string>& log, const std::string& text, int from 
 }
 
 int Count(const std::vector<std::string>& log, const std::string& text) {
-    return static_cast<int>(std::count_if(log.begin(), log.end(),
-                                          [&](const std::string& m) { return m.find(text) != std::string::npos; }));
+    return static_cast<int>(
+        std::count_if(log.begin(), log.end(), [&](const std::string& m) { return m.find(text) != std::string::npos; }));
 }
 
 }  // namespace
@@ -57,13 +57,17 @@ TEST(ServiceEndToEnd, ApprovedFuelingIsPaidOnceThenStopsAfterOneMorePass) {
         if (h.key() == "Content-Type" || (h.value().is_array() && h.value()[0] == "Content-Type"))
             contentType = h.value().is_array() ? h.value()[1].get<std::string>() : h.value().get<std::string>();
     EXPECT_EQ(contentType, "application/xml") << r["headers"].dump();
-    std::vector<std::pair<std::string, std::string>> expected = {
-        {"int:codigoEstabelecimento", "77"},   {"int:dataFimAbastecimento", "2024-05-01T13:45:10"},
-        {"int:encerranteVolume", "4321.75"},   {"int:identificacaoBico", "3"},
-        {"int:identificacaoBomba", "12"},      {"int:identificacaoTerminal", "1"},
-        {"int:tipoCombustivel", "320102001"},  {"int:validador", "3FEAB921DF8A3A5EDC9CAF6A8CA89D01"},
-        {"int:valorAbastecimento", "50.5"},    {"int:valorLitro", "5.05"},
-        {"int:volume", "10"}};
+    std::vector<std::pair<std::string, std::string>> expected = {{"int:codigoEstabelecimento", "77"},
+                                                                 {"int:dataFimAbastecimento", "2024-05-01T13:45:10"},
+                                                                 {"int:encerranteVolume", "4321.75"},
+                                                                 {"int:identificacaoBico", "3"},
+                                                                 {"int:identificacaoBomba", "12"},
+                                                                 {"int:identificacaoTerminal", "1"},
+                                                                 {"int:tipoCombustivel", "320102001"},
+                                                                 {"int:validador", "3FEAB921DF8A3A5EDC9CAF6A8CA89D01"},
+                                                                 {"int:valorAbastecimento", "50.5"},
+                                                                 {"int:valorLitro", "5.05"},
+                                                                 {"int:volume", "10"}};
     std::vector<std::pair<std::string, std::string>> sent;
     for (const auto& e : r["elements"])
         if (e[0].get<std::string>().rfind("int:", 0) == 0) sent.emplace_back(e[0], e[2]);
@@ -82,16 +86,30 @@ TEST(ServiceEndToEnd, ApprovedFuelingIsPaidOnceThenStopsAfterOneMorePass) {
     auto log = s.LogMessages();
     int i = Find(log, "Criou Thread");
     ASSERT_GE(i, 0);
-    for (const char* step :
-         {"1 abastecimentos pendentes", "---------------- INICIO ConsultarDadosAbastecimento ----------------",
-          "Controle=1001", "IP SemParar=", "URL SemParar=http://", "Validador MD5=3FEAB921DF8A3A5EDC9CAF6A8CA89D01",
-          "XML Envio =", "REST Execute - inicio", "REST Execute - fim (ms=", "HTTP StatusCode=200",
-          "HTTP StatusText=", "Retorno =", "Retorno =", "codigoResposta=0", "nsuSemParar=000987",
-          "Persistindo pagamento pre-pago", "SQL-INSERT: INSERT INTO abastecimento_pre_pago",
-          "update abastecimentos set abt_cd_status_sem_parar = 0 where controle = 1001", "Commit OK",
-          "---------------- FIM ConsultarDadosAbastecimento ----------------", "Pausa 30 s",
-          "0 abastecimentos pendentes", "SistemaGerenciamento - ServicoFinalizar",
-          "SistemaGerenciamento - sistema_registro - encerrar lancamento - ok"}) {
+    for (const char* step : {"1 abastecimentos pendentes",
+                             "---------------- INICIO ConsultarDadosAbastecimento ----------------",
+                             "Controle=1001",
+                             "IP SemParar=",
+                             "URL SemParar=http://",
+                             "Validador MD5=3FEAB921DF8A3A5EDC9CAF6A8CA89D01",
+                             "XML Envio =",
+                             "REST Execute - inicio",
+                             "REST Execute - fim (ms=",
+                             "HTTP StatusCode=200",
+                             "HTTP StatusText=",
+                             "Retorno =",
+                             "Retorno =",
+                             "codigoResposta=0",
+                             "nsuSemParar=000987",
+                             "Persistindo pagamento pre-pago",
+                             "SQL-INSERT: INSERT INTO abastecimento_pre_pago",
+                             "update abastecimentos set abt_cd_status_sem_parar = 0 where controle = 1001",
+                             "Commit OK",
+                             "---------------- FIM ConsultarDadosAbastecimento ----------------",
+                             "Pausa 30 s",
+                             "0 abastecimentos pendentes",
+                             "SistemaGerenciamento - ServicoFinalizar",
+                             "SistemaGerenciamento - sistema_registro - encerrar lancamento - ok"}) {
         int next = Find(log, step, i + 1);
         ASSERT_GE(next, 0) << "missing after line " << i << ": " << step;
         i = next;
@@ -216,9 +234,9 @@ TEST(ServiceEndToEnd, InstallWritesAUnitThatSystemdAccepts) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::string unit = units + "/ServicoSemParar.service";
     const std::string text = testsupport::ReadFile(unit);
-    for (const char* line : {"Description=Pumptagio", "Type=notify", "Restart=always", "RestartSec=500ms",
-                             "StartLimitIntervalSec=0", "TimeoutStartSec=180", "TimeoutStopSec=infinity",
-                             "WantedBy=multi-user.target"})
+    for (const char* line :
+         {"Description=Pumptagio", "Type=notify", "Restart=always", "RestartSec=500ms", "StartLimitIntervalSec=0",
+          "TimeoutStartSec=180", "TimeoutStopSec=infinity", "WantedBy=multi-user.target"})
         EXPECT_NE(text.find(line), std::string::npos) << line;
     EXPECT_NE(text.find("ExecStart=" + exe), std::string::npos) << text;
     if (fs::exists("/usr/bin/systemd-analyze")) {

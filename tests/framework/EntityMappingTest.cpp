@@ -2,10 +2,10 @@
 
 #include <map>
 
+#include "framework/TestEntities.h"
 #include "framework/ucEntity.h"
 #include "framework/ucGenericDao.h"
 #include "platform/Exceptions.h"
-#include "framework/TestEntities.h"
 
 TEST(EntityMapping, NamesAreStoredLowerCased) {
     const TMapaEntidade& m = MapaDe<TTesteFipe>();
@@ -31,8 +31,8 @@ TEST(EntityMapping, FlagsActOnlyOnAFieldNameDeclaredAfterThem) {
 
 TEST(EntityMapping, ValueEmptinessAndCasts) {
     EXPECT_TRUE(TValor(TBytes{}).IsEmpty());
-    for (const TValor& v : {TValor(0), TValor(std::string()), TValor(0.0), TValor(false), TValor(TDateTime()),
-                            TValor(TBytes{1})})
+    for (const TValor& v :
+         {TValor(0), TValor(std::string()), TValor(0.0), TValor(false), TValor(TDateTime()), TValor(TBytes{1})})
         EXPECT_FALSE(v.IsEmpty());
     EXPECT_EQ(TValor(7).As<double>(), 7.0);
     EXPECT_EQ(TValor(7).As<std::int64_t>(), 7);
@@ -71,6 +71,7 @@ TEST(EntityMapping, ClearAndSettersRunThroughTheDeclaredPair) {
 TEST(EntityMapping, ListarFieldsTabela) {
     plat::PgConnection semConexao;
     TGenericDAO<TTesteDupla> dao(semConexao);
-    EXPECT_EQ(dao.ListarFieldsTabela(false, false), "SELECT t.a as a, t.b as b, t.c as c, t.depois as depois, t.antes as antes  FROM t");
+    EXPECT_EQ(dao.ListarFieldsTabela(false, false),
+              "SELECT t.a as a, t.b as b, t.c as c, t.depois as depois, t.antes as antes  FROM t");
     EXPECT_EQ(dao.ListarFieldsTabela(true, true), "t.a, t.b, t.c, t.depois, t.antes ");
 }

@@ -117,13 +117,13 @@ TEST_F(GenericDaoTest, Literals) {
         {TValor(TBytes{'a', 'b'}), 0, false, false, "decode('YWI=', 'base64') ,"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(TGenericDAOBase::GetValueFieldSql(c.valor, c.casas, c.zeroNull, c.fk, true), c.literal)
-            << c.literal;
+        EXPECT_EQ(TGenericDAOBase::GetValueFieldSql(c.valor, c.casas, c.zeroNull, c.fk, true), c.literal) << c.literal;
 }
 
 TEST_F(GenericDaoTest, NonNumericGeneratedKeyFailsBeforeTheInsertRuns) {
-    db.Exec("DROP SEQUENCE fipe_fip_cd_fipe_seq; CREATE FUNCTION nextval(text) RETURNS text AS $$ SELECT '1; DROP "
-            "TABLE t'::text $$ LANGUAGE sql");
+    db.Exec(
+        "DROP SEQUENCE fipe_fip_cd_fipe_seq; CREATE FUNCTION nextval(text) RETURNS text AS $$ SELECT '1; DROP "
+        "TABLE t'::text $$ LANGUAGE sql");
     TGenericDAO<TTesteFipe> dao(*con);
     TTesteFipe f;
     EXPECT_THROW(dao.incluir(f), plat::EConvertError);
@@ -151,8 +151,9 @@ TEST_F(GenericDaoTest, UpdateSkipsReadOnlyAndKeysAndTruncarOnlyOnInsert) {
 }
 
 TEST_F(GenericDaoTest, RowMapperLoadsOnlyTheFieldClassesItKnows) {
-    db.Exec("INSERT INTO tipos VALUES (42, 4321.750, true, '  texto  ', 'memo', '2026-12-14 20:30:05', 8, 2, 12.5, "
-            "'ab', '7 ')");
+    db.Exec(
+        "INSERT INTO tipos VALUES (42, 4321.750, true, '  texto  ', 'memo', '2026-12-14 20:30:05', 8, 2, 12.5, "
+        "'ab', '7 ')");
     TGenericDAO<TTesteTipos> dao(*con);
     auto t = dao.Read("");
     EXPECT_EQ(t->c_int4, 42);
@@ -193,8 +194,8 @@ TEST_F(GenericDaoTest, QuotesBackslashesAndClassNamesInTextsSurvive) {
     EXPECT_EQ(dao.Read(1)->ven_ds_obs, texto);
     v.ven_ds_obs = texto + "'";
     dao.alterar(v);
-    auto lista = dao.readList("select * from TTesteVenda where TTesteVenda.ven_ds_obs = " + QuotedStr(texto + "'"),
-                              true);
+    auto lista =
+        dao.readList("select * from TTesteVenda where TTesteVenda.ven_ds_obs = " + QuotedStr(texto + "'"), true);
     ASSERT_EQ(lista.size(), 1u);
     EXPECT_EQ(lista[0]->ven_ds_obs, texto + "'");
     dao.executaUpdateInsert("UPDATE TTesteVenda SET TTesteVenda.ven_ds_obs = " + QuotedStr(texto) +

@@ -17,8 +17,8 @@ TEST(TruncarCasas, CutsDecimalPlacesUnderTheCommaFormat) {
         int casas;
         double value, expected;
     } cases[] = {
-        {2, 0.29, 0.29}, {2, 0.57, 0.57}, {2, 1.15, 1.15},   {2, 4.35, 4.35},   {2, 1.239, 1.23},
-        {2, -1.239, -1.23}, {0, 7.9, 7.0}, {3, 12.3456, 12.345}, {2, 50.5, 50.5}, {9, 1.5, 1.5},
+        {2, 0.29, 0.29},    {2, 0.57, 0.57}, {2, 1.15, 1.15},      {2, 4.35, 4.35}, {2, 1.239, 1.23},
+        {2, -1.239, -1.23}, {0, 7.9, 7.0},   {3, 12.3456, 12.345}, {2, 50.5, 50.5}, {9, 1.5, 1.5},
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(TruncarCasas(c.casas, c.value), c.expected) << c.value;
     EXPECT_THROW(TruncarCasas(10, 1.0), plat::EConvertError);
@@ -53,8 +53,10 @@ TEST(GetFusoHorario, GivesTheWindowsStyleBiasInHours) {
         tzset();
         EXPECT_EQ(GetFusoHorario(), c.expected) << c.tz;
     }
-    if (old) setenv("TZ", saved.c_str(), 1);
-    else unsetenv("TZ");
+    if (old)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
     tzset();
 }
 

@@ -18,7 +18,11 @@ TEST(LerArquivoTexto, DecodesAndEndsEveryLineWithCrLf) {
         {"so LF, sem quebra final", "a\n\nb", "a\r\n\r\nb\r\n"},
         {"CR isolado", "a\rb\r\n", "a\r\nb\r\n"},
         {"Windows-1252", "a\xE7\xE3o\r\n", "a\xC3\xA7\xC3\xA3o\r\n"},
-        {"UTF-16 LE", std::string("\xFF\xFE" "a\0\r\0\n\0\xE7\0", 10), "a\r\n\xC3\xA7\r\n"},
+        {"UTF-16 LE",
+         std::string("\xFF\xFE"
+                     "a\0\r\0\n\0\xE7\0",
+                     10),
+         "a\r\n\xC3\xA7\r\n"},
         {"UTF-16 BE", std::string("\xFE\xFF\0a\0\n", 6), "a\r\n"},
         {"vazio", "", ""},
     };

@@ -24,9 +24,7 @@ std::string Message(const std::string& line) {
     return std::regex_match(line, m, kLine) ? m[1].str() : "<malformed: " + line + ">";
 }
 
-std::string Archive(int n) {
-    return GetPastaLog() + GetNomeExecutavel() + "." + std::to_string(n) + ".log.zip";
-}
+std::string Archive(int n) { return GetPastaLog() + GetNomeExecutavel() + "." + std::to_string(n) + ".log.zip"; }
 
 void MakeFileOfSize(const std::string& path, std::uintmax_t size) {
     fs::create_directories(fs::path(path).parent_path());
@@ -196,7 +194,8 @@ int WriteConcurrentlyAndCheck(int threads, int perThread) {
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; ++t)
         pool.emplace_back([&, t] {
-            for (int i = 0; i < perThread; ++i) GravarLog("T" + std::to_string(t) + "-" + std::to_string(i) + " " + pad, true);
+            for (int i = 0; i < perThread; ++i)
+                GravarLog("T" + std::to_string(t) + "-" + std::to_string(i) + " " + pad, true);
         });
     for (auto& th : pool) th.join();
     FreeFastLogger();

@@ -1,7 +1,6 @@
-#include "framework/ucServicoRecuperacao.h"
-
 #include <gtest/gtest.h>
 
+#include "framework/ucServicoRecuperacao.h"
 #include "platform/Dialogs.h"
 #include "support/FakeServiceManager.h"
 #include "support/TestSupport.h"
@@ -32,8 +31,9 @@ TEST(ConfigurarRecuperacaoServico, LeavesCompleteSettingsAndAddsMissingOnes) {
     sm.calls.clear();
     sm.restart["ServicoSemParar"].restart = "on-failure";
     EXPECT_TRUE(ConfigurarRecuperacaoServico(&sm, "ServicoSemParar", dialogs));
-    EXPECT_EQ(sm.calls, (std::vector<std::string>{"QueryRestart ServicoSemParar", "InstallRestartDropIn ServicoSemParar",
-                                                  "QueryRestart ServicoSemParar"}));
+    EXPECT_EQ(sm.calls,
+              (std::vector<std::string>{"QueryRestart ServicoSemParar", "InstallRestartDropIn ServicoSemParar",
+                                        "QueryRestart ServicoSemParar"}));
     EXPECT_TRUE(dialogs->shown.empty());
 }
 

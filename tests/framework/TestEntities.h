@@ -13,7 +13,8 @@ public:
 
     static TMapaEntidade Mapeamento() {
         return TMapa<TTesteFipe>("TTesteFipe", TableName("FIPE"), KeyField("FIP_CD_FIPE"),
-                                 GeneratedQry("SELECT NEXTVAL('fipe_fip_cd_fipe_seq' ) "), ReferenceField("FIP_DS_PLACA"))
+                                 GeneratedQry("SELECT NEXTVAL('fipe_fip_cd_fipe_seq' ) "),
+                                 ReferenceField("FIP_DS_PLACA"))
             .Prop("fip_cd_fipe", &TTesteFipe::fip_cd_fipe, FieldName("FIP_CD_FIPE"))
             .Prop("fip_ds_placa", &TTesteFipe::fip_ds_placa, FieldName("fip_ds_placa"))
             .Prop("fip_js_dados", &TTesteFipe::fip_js_dados, FieldName("fip_js_dados"))

@@ -58,8 +58,8 @@ protected:
     void SetUp() override { plat::SetSleeper(pausa); }
     void TearDown() override { plat::SetSleeper(nullptr); }
 
-    std::unique_ptr<plat::PgConnection> Conectar(const std::string& ip, const std::string& base, const std::string& porta,
-                                                 bool& conectado) {
+    std::unique_ptr<plat::PgConnection> Conectar(const std::string& ip, const std::string& base,
+                                                 const std::string& porta, bool& conectado) {
         return UtilsDB::getConexao(conectado, ip, base, porta, "origemTeste", testsupport::PgTestDatabase::User(),
                                    testsupport::PgTestDatabase::Password());
     }
@@ -128,8 +128,8 @@ TEST_F(UtilsDBTest, AServerStartedDuringTheAttemptsIsReached) {
     const std::string script = testsupport::SourceDir() + "/scripts/pg-throwaway";
     pausa->aoPausar = [&](int n) {
         if (n == 2) {
-            ASSERT_EQ(std::system(("mkdir -p " + pasta + " && chmod 755 " + pasta + " && " + script + " start " + pasta +
-                                   " " + porta + " >/dev/null 2>&1")
+            ASSERT_EQ(std::system(("mkdir -p " + pasta + " && chmod 755 " + pasta + " && " + script + " start " +
+                                   pasta + " " + porta + " >/dev/null 2>&1")
                                       .c_str()),
                       0);
         }

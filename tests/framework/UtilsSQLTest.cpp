@@ -36,9 +36,9 @@ TEST(UtilsSQL, ConverteClasseToSQL) {
 TEST(UtilsSQL, ConverteClasseToSQLWithObjectName) {
     ASSERT_TRUE(kRegistradas);
     EXPECT_EQ(UtilsSQL::ConverteClasseToSQL("select * from TOutra", "TTesteVenda"), "select * from TOutra");
-    EXPECT_EQ(UtilsSQL::ConverteClasseToSQL("select TTesteVenda.ven_ds_obs from TTesteVenda, TTesteFipe",
-                                            "TTesteVenda"),
-              "select pedido_teste.obs  from pedido_teste, TTesteFipe ");
+    EXPECT_EQ(
+        UtilsSQL::ConverteClasseToSQL("select TTesteVenda.ven_ds_obs from TTesteVenda, TTesteFipe", "TTesteVenda"),
+        "select pedido_teste.obs  from pedido_teste, TTesteFipe ");
     // Without FROM every class word is in update mode: a bare class word yields no table.
     EXPECT_EQ(UtilsSQL::ConverteClasseToSQL("update TTesteVenda set TTesteVenda.ven_ds_obs = 1", ""),
               "update   set obs  = 1 ");
@@ -54,10 +54,11 @@ TEST(UtilsSQL, Instanciar) {
 }
 
 TEST(Segredos, NamesAndMasking) {
-    for (const char* nome : {"usu_ds_senha", "pedido.ven_ds_senha", "ClientSecret", "access_token", "cer_ds_senha_certificado",
-                             "pin", "Password"})
+    for (const char* nome : {"usu_ds_senha", "pedido.ven_ds_senha", "ClientSecret", "access_token",
+                             "cer_ds_senha_certificado", "pin", "Password"})
         EXPECT_TRUE(IsNomeSecreto(nome)) << nome;
-    for (const char* nome : {"ven_ds_obs", "spinner", "opinion", "tokenizer"}) EXPECT_FALSE(IsNomeSecreto(nome)) << nome;
+    for (const char* nome : {"ven_ds_obs", "spinner", "opinion", "tokenizer"})
+        EXPECT_FALSE(IsNomeSecreto(nome)) << nome;
 
     struct Case {
         const char* sql;

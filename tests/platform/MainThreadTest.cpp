@@ -1,5 +1,3 @@
-#include "platform/MainThread.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "platform/Exceptions.h"
+#include "platform/MainThread.h"
 
 namespace {
 
@@ -72,7 +71,10 @@ TEST(MainThreadTest, CallsQueuedBeforeTheLoopStartsAreServedAndLateCallsRefused)
     creator.join();  // created on another thread: this one is not "main" yet
     main = owner.get();
     std::atomic<bool> ran{false};
-    std::thread early([&] { main->runSync([&] { ran = true; }); main->requestStop(); });
+    std::thread early([&] {
+        main->runSync([&] { ran = true; });
+        main->requestStop();
+    });
     main->runLoop();
     early.join();
     EXPECT_TRUE(ran);

@@ -31,10 +31,9 @@ TEST_F(PgConnectionTest, SessionSettings) {
 }
 
 TEST_F(PgConnectionTest, ParameterLinesInPlatformOrderWithoutPasswordForLog) {
-    std::vector<std::string> expected = {"Server=" + db.Host(),  "Database=" + db.Name(),
-                                         "Password=" + db.Password(), "User_Name=" + db.User(),
-                                         "DriverID=PG",          "ApplicationName=pumptagio-tests",
-                                         "Port=" + db.Port()};
+    std::vector<std::string> expected = {
+        "Server=" + db.Host(), "Database=" + db.Name(),           "Password=" + db.Password(), "User_Name=" + db.User(),
+        "DriverID=PG",         "ApplicationName=pumptagio-tests", "Port=" + db.Port()};
     EXPECT_EQ(con->Params(), expected);
     expected.erase(expected.begin() + 2);
     EXPECT_EQ(con->ParamsForLog(), expected);
@@ -45,15 +44,24 @@ TEST_F(PgConnectionTest, TypeTableMapsEachColumnType) {
         const char* expression;
         FieldType type;
     } cases[] = {
-        {"1::int4", FieldType::ftInteger},        {"1::int2", FieldType::ftSmallint},
-        {"1::int8", FieldType::ftLargeint},       {"1::numeric", FieldType::ftBCD},
-        {"1::float4", FieldType::ftFloat},        {"1::float8", FieldType::ftFloat},
-        {"1::money", FieldType::ftCurrency},      {"true", FieldType::ftBoolean},
-        {"current_date", FieldType::ftDate},      {"'10:00'::time", FieldType::ftTime},
-        {"now()::timestamp", FieldType::ftTimeStamp}, {"now()", FieldType::ftDateTime},
-        {"'a'::varchar", FieldType::ftString},    {"'a'::text", FieldType::ftMemo},
-        {"'a'::char(2)", FieldType::ftFixedChar}, {"'a'::bytea", FieldType::ftBlob},
-        {"gen_random_uuid()", FieldType::ftGuid}, {"'{}'::jsonb", FieldType::ftString},
+        {"1::int4", FieldType::ftInteger},
+        {"1::int2", FieldType::ftSmallint},
+        {"1::int8", FieldType::ftLargeint},
+        {"1::numeric", FieldType::ftBCD},
+        {"1::float4", FieldType::ftFloat},
+        {"1::float8", FieldType::ftFloat},
+        {"1::money", FieldType::ftCurrency},
+        {"true", FieldType::ftBoolean},
+        {"current_date", FieldType::ftDate},
+        {"'10:00'::time", FieldType::ftTime},
+        {"now()::timestamp", FieldType::ftTimeStamp},
+        {"now()", FieldType::ftDateTime},
+        {"'a'::varchar", FieldType::ftString},
+        {"'a'::text", FieldType::ftMemo},
+        {"'a'::char(2)", FieldType::ftFixedChar},
+        {"'a'::bytea", FieldType::ftBlob},
+        {"gen_random_uuid()", FieldType::ftGuid},
+        {"'{}'::jsonb", FieldType::ftString},
     };
     plat::PgQuery qry(*con);
     for (const auto& c : cases)

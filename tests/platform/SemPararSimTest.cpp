@@ -14,8 +14,8 @@
 namespace {
 
 struct Fueling {
-    std::string estab = "77", dataHora = "2024-05-01T13:45:10", encerrante = "4321.75", bico = "3",
-                bomba = "12", anp = "320102001", total = "50.5", pu = "5.05", litros = "10";
+    std::string estab = "77", dataHora = "2024-05-01T13:45:10", encerrante = "4321.75", bico = "3", bomba = "12",
+                anp = "320102001", total = "50.5", pu = "5.05", litros = "10";
     std::string validator;  // empty: the right one
 
     std::string Envelope() const {
@@ -23,8 +23,8 @@ struct Fueling {
             if (size_t p = s.find('.'); p != std::string::npos) s.erase(p, 1);
             return s;
         };
-        std::string v = validator.empty() ? Md5Texto(estab + dataHora + noPoint(encerrante) + bico + bomba + "1" +
-                                                     anp + noPoint(total) + noPoint(pu) + noPoint(litros))
+        std::string v = validator.empty() ? Md5Texto(estab + dataHora + noPoint(encerrante) + bico + bomba + "1" + anp +
+                                                     noPoint(total) + noPoint(pu) + noPoint(litros))
                                           : validator;
         std::string x =
             "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" "
@@ -67,9 +67,9 @@ protected:
         script_ = dir_.path() + "/script";
         log_ = dir_.path() + "/requests.jsonl";
         testsupport::WriteFile(script_, "");
-        sim_ = std::make_unique<testsupport::ChildProcess>(std::vector<std::string>{
-            testsupport::BinaryDir() + "/tools/semparar_sim/semparar_sim", "--address", "127.0.0.2", "--port", "0",
-            "--script", script_, "--log", log_});
+        sim_ = std::make_unique<testsupport::ChildProcess>(
+            std::vector<std::string>{testsupport::BinaryDir() + "/tools/semparar_sim/semparar_sim", "--address",
+                                     "127.0.0.2", "--port", "0", "--script", script_, "--log", log_});
         std::string line = sim_->WaitForLine("listening on");
         ASSERT_NE(line, "") << "simulator did not start";
         url_ = "http://" + line.substr(line.rfind(' ') + 1) + "/?WSDL";
@@ -124,11 +124,11 @@ TEST_F(SemPararSimTest, LogsTheRequestAndApprovesTheExampleFueling) {
         names.push_back(e[0]);
         texts.push_back(e[2]);
     }
-    EXPECT_EQ(names, (std::vector<std::string>{
-                         "int:codigoEstabelecimento", "int:dataFimAbastecimento", "int:encerranteVolume",
-                         "int:identificacaoBico", "int:identificacaoBomba", "int:identificacaoTerminal",
-                         "int:tipoCombustivel", "int:validador", "int:valorAbastecimento", "int:valorLitro",
-                         "int:volume"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"int:codigoEstabelecimento", "int:dataFimAbastecimento", "int:encerranteVolume",
+                                        "int:identificacaoBico", "int:identificacaoBomba", "int:identificacaoTerminal",
+                                        "int:tipoCombustivel", "int:validador", "int:valorAbastecimento",
+                                        "int:valorLitro", "int:volume"}));
     EXPECT_EQ(texts[7], "3FEAB921DF8A3A5EDC9CAF6A8CA89D01");
     EXPECT_EQ(r["validatorOk"], true);
 }

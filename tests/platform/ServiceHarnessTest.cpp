@@ -22,8 +22,10 @@ std::vector<std::string> Events(const std::string& file, bool* pidsConsistent = 
         if (line.empty()) continue;
         std::smatch m;
         if (std::regex_search(line, m, pidRe)) {
-            if (line.rfind("START", 0) == 0) runPid = m[1];
-            else ok = ok && m[1] == runPid;
+            if (line.rfind("START", 0) == 0)
+                runPid = m[1];
+            else
+                ok = ok && m[1] == runPid;
         }
         out.push_back(std::regex_replace(line, pidRe, ""));
     }
@@ -38,8 +40,8 @@ TEST(ServiceHarnessTest, RestartsAProgramThatEndsByItselfUntilTheLimit) {
         {Harness(), "--events", events, "--max-restarts", "2", "--env", "CODE=3", "--", "/bin/sh", "-c", "exit $CODE"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(Events(events), (std::vector<std::string>{"START run=1", "EXIT code=3", "RESTART n=1", "START run=2",
-                                                         "EXIT code=3", "RESTART n=2", "START run=3", "EXIT code=3",
-                                                         "GIVEUP restarts=2", "END restarts=2"}));
+                                                        "EXIT code=3", "RESTART n=2", "START run=3", "EXIT code=3",
+                                                        "GIVEUP restarts=2", "END restarts=2"}));
 }
 
 TEST(ServiceHarnessTest, RestartsAfterACrashThenStopsTheServiceWithSigterm) {
@@ -69,7 +71,7 @@ TEST(ServiceHarnessTest, ItsOwnSigtermStopsTheServiceAndWaits) {
     harness.Signal(SIGTERM);
     EXPECT_EQ(harness.Wait(), 0);
     EXPECT_EQ(Events(events), (std::vector<std::string>{"START run=1", "READY", "SIGTERM", "STOPPING", "EXIT code=0",
-                                                         "END restarts=0"}));
+                                                        "END restarts=0"}));
 }
 
 }  // namespace

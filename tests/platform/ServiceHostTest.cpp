@@ -1,5 +1,3 @@
-#include "platform/ServiceHost.h"
-
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -7,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "platform/ServiceHost.h"
 #include "support/ChildProcess.h"
 #include "support/TestSupport.h"
 
@@ -50,8 +49,10 @@ TEST(ServiceHostTest, NotifySendsToTheSocketNamedByTheEnvironment) {
     setenv("NOTIFY_SOCKET", sock.path().c_str(), 1);
     EXPECT_TRUE(plat::ServiceHost::Notify("STATUS=ok"));
     EXPECT_EQ(sock.Receive(), "STATUS=ok");
-    if (before) setenv("NOTIFY_SOCKET", saved.c_str(), 1);
-    else unsetenv("NOTIFY_SOCKET");
+    if (before)
+        setenv("NOTIFY_SOCKET", saved.c_str(), 1);
+    else
+        unsetenv("NOTIFY_SOCKET");
 }
 
 TEST(ServiceHostTest, ReadyThenStopOnItsOwnThreadAtSigterm) {
@@ -69,8 +70,8 @@ TEST(ServiceHostTest, ReadyThenStopOnItsOwnThreadAtSigterm) {
 TEST(ServiceHostTest, FailedStartAndMissingServiceManagerEndTheProcess) {
     NotifySocket sock;
     testsupport::TempDir dir;
-    auto failed = testsupport::RunProcess({HelperPath(), dir.path() + "/r1", "fail-start"},
-                                          {{"NOTIFY_SOCKET", sock.path()}});
+    auto failed =
+        testsupport::RunProcess({HelperPath(), dir.path() + "/r1", "fail-start"}, {{"NOTIFY_SOCKET", sock.path()}});
     EXPECT_EQ(failed.exitCode, plat::ServiceHost::kStartFailed);
     auto none = testsupport::RunProcess({"/usr/bin/env", "-u", "NOTIFY_SOCKET", HelperPath(), dir.path() + "/r2"});
     EXPECT_EQ(none.exitCode, plat::ServiceHost::kNoServiceManager);

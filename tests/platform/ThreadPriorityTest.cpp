@@ -1,10 +1,10 @@
-#include "platform/ThreadPriority.h"
-
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <thread>
+
+#include "platform/ThreadPriority.h"
 
 namespace {
 

@@ -1,5 +1,3 @@
-#include "platform/UnitFile.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -7,10 +5,11 @@
 #include <map>
 #include <sstream>
 
-#include "support/TestSupport.h"
 #include "platform/Exceptions.h"
 #include "platform/ServiceManager.h"
 #include "platform/ServiceSwitches.h"
+#include "platform/UnitFile.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -95,9 +94,9 @@ TEST(UnitFileTest, SystemdAnalyzeVerifyAcceptsTheUnitWithoutWarning) {
         // The check does see a bad setting in our unit.
         WriteFile(dir.path() + "/ServicoSemParar.service",
                   ReadFile(dir.path() + "/ServicoSemParar.service") + "[Service]\nRestartSec=soon\n");
-        r = testsupport::RunProcess({"/usr/bin/systemd-analyze", "verify", "--man=no",
-                                     dir.path() + "/ServicoSemParar.service"},
-                                    {{"SYSTEMD_UNIT_PATH", dir.path() + ":"}});
+        r = testsupport::RunProcess(
+            {"/usr/bin/systemd-analyze", "verify", "--man=no", dir.path() + "/ServicoSemParar.service"},
+            {{"SYSTEMD_UNIT_PATH", dir.path() + ":"}});
         EXPECT_NE(Complaints(r), "");
     }
 }
@@ -123,9 +122,13 @@ TEST(ServiceSwitchesTest, AnyCaseAfterSlashOrDash) {
 }
 
 TEST(ServiceManagerTest, TimeSpansAsSystemdPrintsThem) {
-    const std::pair<const char*, long long> cases[] = {
-        {"500ms", 500000}, {"0", 0}, {"1min 30s", 90000000}, {"100ms", 100000},
-        {"infinity", plat::RestartSettings::kInfinity}, {"", -1}, {"5 parsecs", -1}};
+    const std::pair<const char*, long long> cases[] = {{"500ms", 500000},
+                                                       {"0", 0},
+                                                       {"1min 30s", 90000000},
+                                                       {"100ms", 100000},
+                                                       {"infinity", plat::RestartSettings::kInfinity},
+                                                       {"", -1},
+                                                       {"5 parsecs", -1}};
     for (const auto& [text, usec] : cases) EXPECT_EQ(plat::ParseTimeSpanUsec(text), usec) << text;
 }
 

@@ -1,8 +1,7 @@
-#include "platform/XmlDocument.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/Exceptions.h"
+#include "platform/XmlDocument.h"
 
 namespace {
 
@@ -49,8 +48,9 @@ TEST(XmlDocumentTest, RefusesWhatIsNotPlainWellFormedXml) {
         "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><r>&x;</r>";
     const std::string externalDtd = "<!DOCTYPE r SYSTEM \"http://127.0.0.1:1/evil.dtd\"><r/>";
     const std::string tooBig = "<r>" + std::string(plat::XmlDocument::kMaxBytes, 'x') + "</r>";
-    const std::string cases[] = {laughs, external, externalDtd, "<r>&undeclared;</r>", tooBig, "", "nao e XML",
-                                 "<html><body>erro</html>", "<a></b>", "<r/><s/>"};
+    const std::string cases[] = {laughs,    external,  externalDtd, "<r>&undeclared;</r>",
+                                 tooBig,    "",        "nao e XML", "<html><body>erro</html>",
+                                 "<a></b>", "<r/><s/>"};
     for (const auto& c : cases) {
         EXPECT_THROW(plat::XmlDocument::Parse(c), plat::EXmlError) << c.substr(0, 80);
     }

@@ -25,8 +25,7 @@ Linhas Ler(plat::PgConnection& con, const std::string& sql) {
     Linhas linhas;
     for (; !q.Eof(); q.Next()) {
         std::vector<std::string> l;
-        for (int c = 0; c < q.FieldCount(); ++c)
-            l.push_back(q.Fields(c).IsNull() ? "<null>" : q.Fields(c).RawText());
+        for (int c = 0; c < q.FieldCount(); ++c) l.push_back(q.Fields(c).IsNull() ? "<null>" : q.Fields(c).RawText());
         linhas.push_back(l);
     }
     return linhas;
@@ -124,8 +123,9 @@ TEST_F(SistemaScriptTest, FirstRunOnTheStationDatabaseRegistersTheWholeRecentLis
     EXPECT_EQ(mensagens.front(), "--> AtualizaEstruturaBanco");
     EXPECT_EQ(Contar(mensagens, "Script executado: "), executados);
     EXPECT_EQ(Contar(mensagens, "Script NAO executado: "), 242 - executados);
-    EXPECT_NE(std::ranges::find(mensagens, "Script NAO executado: 2 - PENDENTE lista C posicao 2 ### VALIDACAO: "
-                                           "syntax error at or near \"PENDENTE\""),
+    EXPECT_NE(std::ranges::find(mensagens,
+                                "Script NAO executado: 2 - PENDENTE lista C posicao 2 ### VALIDACAO: "
+                                "syntax error at or near \"PENDENTE\""),
               mensagens.end());
     EXPECT_EQ(Contar(mensagens, "Script falha ao registra"), 0);
 
@@ -144,12 +144,14 @@ TEST_F(SistemaScriptTest, ConcurrentIndexOfNumberZeroIsBuiltWhereTheTableExists)
 
     TSistemaScriptBusiness::AtualizaEstruturaBanco(*con);
 
-    EXPECT_EQ(Ler(*con, "select scr_ds_script, scr_ts_execucao is not null, scr_ds_falha from sistema_script "
-                        "where scr_cd_id = 0"),
-              (Linhas{{"CREATE INDEX CONCURRENTLY itemped_vei_cd_mesa_idx ON public.itemped (vei_cd_mesa)", "t",
-                       "<null>"}}));
-    EXPECT_EQ(Valor(*con, "select i.indisvalid from pg_index i join pg_class c on c.oid = i.indexrelid "
-                          "where c.relname = 'itemped_vei_cd_mesa_idx'"),
+    EXPECT_EQ(
+        Ler(*con,
+            "select scr_ds_script, scr_ts_execucao is not null, scr_ds_falha from sistema_script "
+            "where scr_cd_id = 0"),
+        (Linhas{{"CREATE INDEX CONCURRENTLY itemped_vei_cd_mesa_idx ON public.itemped (vei_cd_mesa)", "t", "<null>"}}));
+    EXPECT_EQ(Valor(*con,
+                    "select i.indisvalid from pg_index i join pg_class c on c.oid = i.indexrelid "
+                    "where c.relname = 'itemped_vei_cd_mesa_idx'"),
               "t");
     // An empty database has no run-record table: number 1 fails there, and the run goes on.
     EXPECT_EQ(Valor(*con, "select scr_ds_falha from sistema_script where scr_cd_id = 1"),
@@ -230,9 +232,13 @@ TEST_F(SistemaScriptTest, ExistingRegistryGetsTheOriginFlagByApplicationName) {
         "scr_cd_execucoes INTEGER, scr_ts_atualizacao TIMESTAMP WITHOUT TIME zone, CONSTRAINT sistema_script_pkey "
         "PRIMARY KEY(scr_cd_registro))");
     const std::vector<std::pair<std::string, std::string>> casos = {
-        {"'Pumptagio'", "t"},        {"'MoskariPDV'", "t"},   {"''", "t"},
-        {"'VorantelPay'", "<null>"}, {"'vorantelpay servidor'", "<null>"},
-        {"'xVORANTELPAYx'", "<null>"}, {"null", "<null>"},
+        {"'Pumptagio'", "t"},
+        {"'MoskariPDV'", "t"},
+        {"''", "t"},
+        {"'VorantelPay'", "<null>"},
+        {"'vorantelpay servidor'", "<null>"},
+        {"'xVORANTELPAYx'", "<null>"},
+        {"null", "<null>"},
     };
     for (std::size_t i = 0; i < casos.size(); ++i)
         db.Exec("insert into sistema_script (scr_cd_id, scr_ds_app, scr_ds_script, scr_cd_execucoes) values (" +
@@ -279,8 +285,9 @@ TEST_F(SistemaScriptTest, DeveloperModeRunsTheLinesOfTheTestFile) {
     TSistemaScriptBusiness::AtualizaEstruturaBanco(*con, &lista);
 
     EXPECT_EQ(lista, (std::vector<std::string>{"select 'it''s'", ""}));
-    EXPECT_EQ(Ler(*con, "select scr_cd_id, scr_ds_script, scr_ts_execucao is not null, scr_ts_falha is not null "
-                        "from sistema_script order by scr_cd_id"),
+    EXPECT_EQ(Ler(*con,
+                  "select scr_cd_id, scr_ds_script, scr_ts_execucao is not null, scr_ts_falha is not null "
+                  "from sistema_script order by scr_cd_id"),
               (Linhas{{"0", "select 'it''s'", "t", "f"}, {"1", "", "f", "t"}}));
     EXPECT_EQ(Valor(*con, "select count(*) from sistema_script_historico"), "2");
     const auto mensagens = log.Messages();
@@ -319,8 +326,9 @@ TEST_F(SistemaScriptTest, RepairPassOfThePointOfSaleProgram) {
                                      "Script executado: 1",
                                      "Script - VerificaInconsistencias - FIM",
                                  }));
-            EXPECT_EQ(Ler(*con, "select scr_cd_id, scr_ds_script, scr_cd_execucoes, scr_ts_atualizacao is not null "
-                                "from sistema_script order by scr_cd_id"),
+            EXPECT_EQ(Ler(*con,
+                          "select scr_cd_id, scr_ds_script, scr_cd_execucoes, scr_ts_atualizacao is not null "
+                          "from sistema_script order by scr_cd_id"),
                       (Linhas{{"0", "select 1", "1", "f"}, {"1", "select 2", "2", "t"}, {"2", "select 3", "1", "f"}}));
             EXPECT_EQ(Valor(*con, "select count(*) from sistema_script_historico"), "5");
         } else {

@@ -172,19 +172,24 @@ TEST_F(Atualizacao, PublishedVersionDecidesWhetherToUpdate) {
         EXPECT_TRUE(Make().ServicoVerificaAtualizacao(hora));
         EXPECT_GT(hora, 0);
         const std::string publicada = c.publicada;
-        EXPECT_TRUE(Logged("SistemaGerenciamento - ServicoVerificaAtualizacao - Versão Atual: 26.04.5.1 -> "
-                           "Versão para atualizacao: " +
-                           publicada));
+        EXPECT_TRUE(
+            Logged("SistemaGerenciamento - ServicoVerificaAtualizacao - Versão Atual: 26.04.5.1 -> "
+                   "Versão para atualizacao: " +
+                   publicada));
         const std::string atualizar =
-            "SistemaGerenciamento - ServicoVerificaAtualizacao - Atualizar Versão -> Atual: 26.04.5.1 atualizando para: " +
+            "SistemaGerenciamento - ServicoVerificaAtualizacao - Atualizar Versão -> Atual: 26.04.5.1 atualizando "
+            "para: " +
             publicada;
         const std::string naoObrigatoria =
-            "SistemaGerenciamento - ServicoVerificaAtualizacao - Atualizacao não obrigatoria para 26.04.5.1 < " + publicada;
+            "SistemaGerenciamento - ServicoVerificaAtualizacao - Atualizacao não obrigatoria para 26.04.5.1 < " +
+            publicada;
         EXPECT_EQ(Logged(atualizar), c.update);
         EXPECT_EQ(Logged(naoObrigatoria), !c.update);
         EXPECT_EQ(server_.Hits("/servicos/Pumptagio") - downloadsBefore, c.update ? 1 : 0);
-        if (c.update) ExpectSwapped(kNovo);
-        else ExpectUntouched();
+        if (c.update)
+            ExpectSwapped(kNovo);
+        else
+            ExpectUntouched();
         fs::remove(GetArquivoLog());
     }
 }
@@ -193,8 +198,9 @@ TEST_F(Atualizacao, NoPublishedVersionDoesNothing) {
     row_.clear();
     plat::TDateTime hora = 0;
     Make().ServicoVerificaAtualizacao(hora);
-    EXPECT_TRUE(Logged("SistemaGerenciamento - ServicoVerificaAtualizacao - Versão Atual: 26.04.5.1 -> Versão para "
-                       "atualizacao: "));
+    EXPECT_TRUE(
+        Logged("SistemaGerenciamento - ServicoVerificaAtualizacao - Versão Atual: 26.04.5.1 -> Versão para "
+               "atualizacao: "));
     EXPECT_EQ(lookups_[TTipoVersao::srvObrigatoria], 0);
     EXPECT_EQ(server_.Hits("/servicos/Pumptagio"), 0);
     ExpectUntouched();
@@ -248,8 +254,7 @@ TEST_F(Atualizacao, UntrustedDownloadsReplaceNothing) {
     const std::string key = root_.path() + "/Conf/Pumptagio_atualizacao.pub";
     const std::string sig = "/servicos/Pumptagio.sig";
     const Case cases[] = {
-        {"404 with an HTML page",
-         [&] { row_[TTipoVersao::Link] = server_.Url("/nao/existe"); },
+        {"404 with an HTML page", [&] { row_[TTipoVersao::Link] = server_.Url("/nao/existe"); },
          "SistemaGerenciamento - BaixarAtualizacao - Status HTTP 404: atualizacao descartada"},
         {"signature by another key",
          [&] { server_.Put(sig, 200, plat::SignEd25519(plat::GenerateEd25519KeyPair().privateKeyPem, kNovo)); },
@@ -333,9 +338,9 @@ TEST_F(Atualizacao, ChecksAtMostEveryTenMinutesAndAnnouncesTheNext) {
     EXPECT_FALSE(LoggedStart("SistemaGerenciamento - ServicoVerificaAtualizacao (Pumptagio) Próxima: "));
     const plat::TDateTime primeira = hora;
 
-    const std::string proxima = "SistemaGerenciamento - ServicoVerificaAtualizacao (Pumptagio) Próxima: " +
-                                plat::FormatDateTime("dd/mm/yyyy hh:nn:ss",
-                                                     plat::FromTimePoint(t0 + std::chrono::seconds(600)));
+    const std::string proxima =
+        "SistemaGerenciamento - ServicoVerificaAtualizacao (Pumptagio) Próxima: " +
+        plat::FormatDateTime("dd/mm/yyyy hh:nn:ss", plat::FromTimePoint(t0 + std::chrono::seconds(600)));
     clock_.now = t0 + std::chrono::seconds(599);
     updater.ServicoVerificaAtualizacao(hora);
     EXPECT_EQ(lookups_[TTipoVersao::Versao], 1);

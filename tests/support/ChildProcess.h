@@ -63,9 +63,9 @@ public:
                 output_ += line + "\n";
                 if (line.find(text) != std::string::npos) return line;
             }
-            int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                            deadline - std::chrono::steady_clock::now())
-                                            .count());
+            int left = static_cast<int>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                    .count());
             if (left <= 0 || fd_ < 0) return "";
             pollfd p{fd_, POLLIN, 0};
             if (poll(&p, 1, left) <= 0) continue;

@@ -13,12 +13,12 @@ namespace testsupport {
 
 class FakeServiceManager : public plat::ServiceManager {
 public:
-    std::vector<std::string> calls;              // "Install ServicoSemParar", ...
+    std::vector<std::string> calls;  // "Install ServicoSemParar", ...
     std::map<std::string, plat::UnitSettings> units;
     std::map<std::string, plat::ServiceState> states;
     std::map<std::string, plat::RestartSettings> restart;
-    std::set<std::string> failing;               // call names that throw EServiceError
-    bool dropInTakesEffect = true;               // the reload applies the drop-in
+    std::set<std::string> failing;  // call names that throw EServiceError
+    bool dropInTakesEffect = true;  // the reload applies the drop-in
 
     void Install(const plat::UnitSettings& unit) override {
         Call("Install", unit.name);

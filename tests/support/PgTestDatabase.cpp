@@ -17,7 +17,8 @@ namespace {
 std::string Env(const char* name) {
     const char* v = std::getenv(name);
     if (!v || !*v)
-        throw std::runtime_error(std::string(name) + " is not set: run the tests through scripts/test, "
+        throw std::runtime_error(std::string(name) +
+                                 " is not set: run the tests through scripts/test, "
                                  "or start scripts/pg-throwaway and export the PGTEST_* variables");
     return v;
 }

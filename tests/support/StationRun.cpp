@@ -48,9 +48,9 @@ void StationRun::CopyFueling(int from, int to, const std::string& encerrante, in
 ChildProcess& StationRun::StartTerminal(int n, const std::string& script) {
     const std::string base = dir_.path() + "/terminal" + std::to_string(n);
     WriteFile(base + ".script", script);
-    terminals_.push_back(std::make_unique<ChildProcess>(std::vector<std::string>{
-        BinaryDir() + "/tools/semparar_sim/semparar_sim", "--address", Address(n), "--port", "1217", "--script",
-        base + ".script", "--log", base + ".log"}));
+    terminals_.push_back(std::make_unique<ChildProcess>(
+        std::vector<std::string>{BinaryDir() + "/tools/semparar_sim/semparar_sim", "--address", Address(n), "--port",
+                                 "1217", "--script", base + ".script", "--log", base + ".log"}));
     terminalIds_.push_back(n);
     if (terminals_.back()->WaitForLine("listening on", 30).empty())
         throw std::runtime_error("the simulated terminal did not start on " + Address(n));

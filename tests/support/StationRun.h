@@ -3,10 +3,9 @@
 // whose PDVService.ini points at it, a copy of the real executable, and
 // helpers to run simulated terminals and the service under the harness.
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "support/ChildProcess.h"
 #include "support/PgTestDatabase.h"

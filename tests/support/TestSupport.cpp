@@ -34,8 +34,10 @@ TempRoot::TempRoot() : path_(MakeTemp()) {
 }
 
 TempRoot::~TempRoot() {
-    if (hadPrevious_) setenv("MOSKARI_ROOT", previous_.c_str(), 1);
-    else unsetenv("MOSKARI_ROOT");
+    if (hadPrevious_)
+        setenv("MOSKARI_ROOT", previous_.c_str(), 1);
+    else
+        unsetenv("MOSKARI_ROOT");
     std::error_code ec;
     fs::remove_all(path_, ec);
 }

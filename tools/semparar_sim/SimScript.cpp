@@ -14,9 +14,12 @@ std::vector<std::string> Words(const std::string& line) {
     for (size_t i = 0; i < line.size(); ++i) {
         char c = line[i];
         if (quoted) {
-            if (c == '\\' && i + 1 < line.size()) cur += line[++i];
-            else if (c == '"') quoted = false;
-            else cur += c;
+            if (c == '\\' && i + 1 < line.size())
+                cur += line[++i];
+            else if (c == '"')
+                quoted = false;
+            else
+                cur += c;
         } else if (c == '"') {
             quoted = inWord = true;
         } else if (c == ' ' || c == '\t' || c == '\r') {
@@ -47,11 +50,16 @@ int Number(const std::string& key, const std::string& v) {
 
 const char* KindName(AnswerKind kind) {
     switch (kind) {
-        case AnswerKind::Approve: return "approve";
-        case AnswerKind::Code: return "code";
-        case AnswerKind::NoCode: return "nocode";
-        case AnswerKind::NotXml: return "notxml";
-        case AnswerKind::Hang: return "hang";
+        case AnswerKind::Approve:
+            return "approve";
+        case AnswerKind::Code:
+            return "code";
+        case AnswerKind::NoCode:
+            return "nocode";
+        case AnswerKind::NotXml:
+            return "notxml";
+        case AnswerKind::Hang:
+            return "hang";
     }
     return "";
 }
@@ -66,17 +74,25 @@ Rule ParseRule(const std::string& line) {
         if (k.rfind("when.", 0) == 0 && k.size() > 5) {
             r.when.emplace_back(k.substr(5), v);
         } else if (k == "answer") {
-            if (v == "approve") r.kind = AnswerKind::Approve;
-            else if (v == "code") r.kind = AnswerKind::Code;
-            else if (v == "nocode") r.kind = AnswerKind::NoCode;
-            else if (v == "notxml") r.kind = AnswerKind::NotXml;
-            else if (v == "hang") r.kind = AnswerKind::Hang;
-            else throw std::runtime_error("resposta desconhecida: " + v);
+            if (v == "approve")
+                r.kind = AnswerKind::Approve;
+            else if (v == "code")
+                r.kind = AnswerKind::Code;
+            else if (v == "nocode")
+                r.kind = AnswerKind::NoCode;
+            else if (v == "notxml")
+                r.kind = AnswerKind::NotXml;
+            else if (v == "hang")
+                r.kind = AnswerKind::Hang;
+            else
+                throw std::runtime_error("resposta desconhecida: " + v);
         } else if (k == "code") {
             r.code = v;
         } else if (k == "nsu") {
-            if (v == "none") r.omitNsu = true;
-            else r.nsu = v;
+            if (v == "none")
+                r.omitNsu = true;
+            else
+                r.nsu = v;
         } else if (k == "status") {
             r.status = Number(k, v);
             if (r.status < 100 || r.status > 599) throw std::runtime_error("status invalido: " + v);

@@ -16,11 +16,17 @@ namespace sim {
 namespace {
 
 // The request elements, in the order the envelope carries them.
-const std::vector<std::string> kElements = {
-    "codigoEstabelecimento", "dataFimAbastecimento", "encerranteVolume", "identificacaoBico",
-    "identificacaoBomba",    "identificacaoTerminal", "tipoCombustivel", "validador",
-    "valorAbastecimento",    "valorLitro",           "volume"};
-
+const std::vector<std::string> kElements = {"codigoEstabelecimento",
+                                            "dataFimAbastecimento",
+                                            "encerranteVolume",
+                                            "identificacaoBico",
+                                            "identificacaoBomba",
+                                            "identificacaoTerminal",
+                                            "tipoCombustivel",
+                                            "validador",
+                                            "valorAbastecimento",
+                                            "valorLitro",
+                                            "volume"};
 
 std::string ReadWhole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -44,8 +50,8 @@ std::string Value(const std::vector<std::pair<std::string, std::string>>& values
 
 std::string ValidatorText(const std::vector<std::pair<std::string, std::string>>& v) {
     return Value(v, "codigoEstabelecimento") + Value(v, "dataFimAbastecimento") +
-           WithoutPoint(Value(v, "encerranteVolume")) + Value(v, "identificacaoBico") +
-           Value(v, "identificacaoBomba") + Value(v, "identificacaoTerminal") + Value(v, "tipoCombustivel") +
+           WithoutPoint(Value(v, "encerranteVolume")) + Value(v, "identificacaoBico") + Value(v, "identificacaoBomba") +
+           Value(v, "identificacaoTerminal") + Value(v, "tipoCombustivel") +
            WithoutPoint(Value(v, "valorAbastecimento")) + WithoutPoint(Value(v, "valorLitro")) +
            WithoutPoint(Value(v, "volume"));
 }
@@ -79,8 +85,10 @@ void Terminal::Log(const std::string& line) {
 
 void Terminal::Wait(int ms) {
     std::unique_lock lock(mutex_);
-    if (ms < 0) stopCv_.wait(lock, [&] { return stopping_; });
-    else stopCv_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return stopping_; });
+    if (ms < 0)
+        stopCv_.wait(lock, [&] { return stopping_; });
+    else
+        stopCv_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return stopping_; });
 }
 
 void Terminal::Stop() {
@@ -201,10 +209,13 @@ Outgoing Terminal::Handle(const Incoming& in) {
     }
     std::string code = rule.kind == AnswerKind::Approve ? "0" : rule.code;
 
-    std::string xml = "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
-                      "<statusPagamentoResponse xmlns=\"" + plat::EscapeXmlText(options_.nsServico) + "\">"
-                      "<a:result xmlns:a=\"" + plat::EscapeXmlText(options_.nsDados) +
-                      "\" xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\">";
+    std::string xml =
+        "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
+        "<statusPagamentoResponse xmlns=\"" +
+        plat::EscapeXmlText(options_.nsServico) +
+        "\">"
+        "<a:result xmlns:a=\"" +
+        plat::EscapeXmlText(options_.nsDados) + "\" xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\">";
     auto el = [&](const std::string& name, const std::string& text) {
         xml += "<a:" + name + ">" + plat::EscapeXmlText(text) + "</a:" + name + ">";
     };

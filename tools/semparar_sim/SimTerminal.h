@@ -19,7 +19,7 @@ struct Options {
     std::string address = "127.0.0.2";
     int port = 1217;  // 0: any free port (printed when listening)
     std::string logFile;
-    std::string scriptFile;  // re-read whenever it changes
+    std::string scriptFile;          // re-read whenever it changes
     std::vector<std::string> rules;  // from --rule, tried before the file's
     std::string nsServico = "http://tempuri.org/";
     std::string nsDados = "http://schemas.datacontract.org/2004/07/IntegracaoSTPService";

@@ -37,13 +37,20 @@ int main(int argc, char** argv) {
             }
             return argv[++i];
         };
-        if (a == "--address") options.address = next();
-        else if (a == "--port") options.port = std::atoi(next().c_str());
-        else if (a == "--log") options.logFile = next();
-        else if (a == "--script") options.scriptFile = next();
-        else if (a == "--rule") options.rules.push_back(next());
-        else if (a == "--ns-servico") options.nsServico = next();
-        else if (a == "--ns-dados") options.nsDados = next();
+        if (a == "--address")
+            options.address = next();
+        else if (a == "--port")
+            options.port = std::atoi(next().c_str());
+        else if (a == "--log")
+            options.logFile = next();
+        else if (a == "--script")
+            options.scriptFile = next();
+        else if (a == "--rule")
+            options.rules.push_back(next());
+        else if (a == "--ns-servico")
+            options.nsServico = next();
+        else if (a == "--ns-dados")
+            options.nsDados = next();
         else {
             Usage();
             return 2;

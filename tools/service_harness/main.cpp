@@ -106,13 +106,20 @@ int main(int argc, char** argv) {
             return 2;
         }
         std::string v = argv[++i];
-        if (a == "--events") o.eventsFile = v;
-        else if (a == "--restart-delay-ms") o.restartDelayMs = std::atol(v.c_str());
-        else if (a == "--stop-after-ms") o.stopAfterMs = std::atol(v.c_str());
-        else if (a == "--stop-after-ready") o.stopAfterReady = std::atol(v.c_str());
-        else if (a == "--max-restarts") o.maxRestarts = std::atol(v.c_str());
-        else if (a == "--start-timeout-ms") o.startTimeoutMs = std::atol(v.c_str());
-        else if (a == "--env") o.env.push_back(v);
+        if (a == "--events")
+            o.eventsFile = v;
+        else if (a == "--restart-delay-ms")
+            o.restartDelayMs = std::atol(v.c_str());
+        else if (a == "--stop-after-ms")
+            o.stopAfterMs = std::atol(v.c_str());
+        else if (a == "--stop-after-ready")
+            o.stopAfterReady = std::atol(v.c_str());
+        else if (a == "--max-restarts")
+            o.maxRestarts = std::atol(v.c_str());
+        else if (a == "--start-timeout-ms")
+            o.startTimeoutMs = std::atol(v.c_str());
+        else if (a == "--env")
+            o.env.push_back(v);
         else {
             Usage();
             return 2;
