@@ -38,7 +38,9 @@ TServicoThread::TServicoThread(bool CreateSuspended) {
             std::unique_lock<std::mutex> lock(FPortaoLock);
             FPortao.wait(lock, [this] { return FIniciado.load(); });
         }
-        Execute();
+        // Stopped before it was ever started (the destructor of a worker that
+        // was created suspended): no cycle, no start-up of the management.
+        if (!Terminated()) Execute();
     });
     while (FTid == 0) std::this_thread::yield();
     if (!CreateSuspended) Resume();
