@@ -17,8 +17,8 @@
 // timing; the log uses the queued writer, as in production.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
-#include <libpq-fe.h>
 #include <fcntl.h>
+#include <libpq-fe.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -159,11 +159,15 @@ public:
         db_->Exec(
             "insert into abastecimentos (controle, bomba, codpro, data, hora, litros, pu, total, "
             "encerrante_automacao, imprimiu, abt_ts_abastecimento, abt_cd_status_sem_parar) "
-            "select " + std::to_string(kPrimeiro - 1) + " + g, b.codbom, b.codpro, "
+            "select " +
+            std::to_string(kPrimeiro - 1) +
+            " + g, b.codbom, b.codpro, "
             "(localtimestamp - interval '1 minute')::date, (localtimestamp - interval '1 minute')::time(0), "
             "v.l, b.preco, round(v.l * b.preco, 2), 50000 + g * 25.5, null, "
             "date_trunc('second', localtimestamp - interval '1 minute'), 1 "
-            "from generate_series(1, " + std::to_string(kAbastecimentos) + ") g "
+            "from generate_series(1, " +
+            std::to_string(kAbastecimentos) +
+            ") g "
             "cross join lateral (select round(10 + g * 0.137, 3) as l) v "
             "join bombas b on b.codbom = 3 + g % 3");
 
@@ -182,8 +186,8 @@ public:
         curl_global_init(CURL_GLOBAL_DEFAULT);
         const auto s = testsupport::PgTestDatabase::Settings(db_->Name());
         const char* chaves[] = {"host", "port", "dbname", "user", "password", nullptr};
-        const char* valores[] = {s.server.c_str(), s.port.c_str(), s.database.c_str(), s.user.c_str(),
-                                 s.password.c_str(), nullptr};
+        const char* valores[] = {s.server.c_str(), s.port.c_str(),     s.database.c_str(),
+                                 s.user.c_str(),   s.password.c_str(), nullptr};
         pg_.reset(PQconnectdbParams(chaves, valores, 0));
         if (PQstatus(pg_.get()) != CONNECTION_OK)
             throw std::runtime_error(std::string("libpq: ") + PQerrorMessage(pg_.get()));
@@ -205,7 +209,8 @@ public:
         db_->Exec("delete from abastecimento_pre_pago where abp_cd_abastecimento >= " + de +
                   "; update abastecimentos set abt_cd_status_sem_parar = 1, "
                   "abt_ts_abastecimento = date_trunc('second', localtimestamp - interval '1 minute') "
-                  "where controle >= " + de);
+                  "where controle >= " +
+                  de);
         // The same table state for every iteration, whatever came before.
         db_->Exec("vacuum analyze abastecimentos");
         db_->Exec("vacuum analyze abastecimento_pre_pago");
@@ -254,9 +259,9 @@ public:
             };
             bool feito = ok(PQexec(pg, "begin"));
             const char* params1[] = {p.controle.c_str()};
-            PgResultPtr situacao(PQexecParams(
-                pg, "select abt_cd_status_sem_parar from abastecimentos where controle = $1 for update", 1, nullptr,
-                params1, nullptr, nullptr, 0));
+            PgResultPtr situacao(
+                PQexecParams(pg, "select abt_cd_status_sem_parar from abastecimentos where controle = $1 for update", 1,
+                             nullptr, params1, nullptr, nullptr, 0));
             feito = feito && PQresultStatus(situacao.get()) == PGRES_TUPLES_OK && PQntuples(situacao.get()) == 1 &&
                     std::string(PQgetvalue(situacao.get(), 0, 0)) == "1";
             const char* params2[] = {p.controle.c_str(), nsu.c_str(), p.total.c_str()};
@@ -266,11 +271,13 @@ public:
                                              "abp_vl_pagamento, abp_ds_prazo) values ($1, 'SEM_PARAR', $2, $2, $3, "
                                              "'011')",
                                              3, nullptr, params2, nullptr, nullptr, 0));
-            feito = feito && ok(PQexecParams(pg,
-                                             "update abastecimentos set abt_cd_status_sem_parar = 0 where controle = $1",
-                                             1, nullptr, params1, nullptr, nullptr, 0));
-            if (feito && ok(PQexec(pg, "commit"))) ++pagos;
-            else ok(PQexec(pg, "rollback"));
+            feito = feito &&
+                    ok(PQexecParams(pg, "update abastecimentos set abt_cd_status_sem_parar = 0 where controle = $1", 1,
+                                    nullptr, params1, nullptr, nullptr, 0));
+            if (feito && ok(PQexec(pg, "commit")))
+                ++pagos;
+            else
+                ok(PQexec(pg, "rollback"));
         }
         return pagos;
     }
@@ -314,7 +321,7 @@ private:
                                      std::to_string(pedidos_.size()));
     }
 
-    ServidorProprio servidor_;  // first: the database below may live on it
+    ServidorProprio servidor_;    // first: the database below may live on it
     testsupport::TempRoot root_;  // MOSKARI_ROOT, before the database writes PDVService.ini into it
     std::unique_ptr<testsupport::PgTestDatabase> db_;
     std::string endereco_;
@@ -341,8 +348,8 @@ void BM_PassagemPendentes(benchmark::State& state) {
         state.PauseTiming();
         const int pagos = b.Pagos();
         if (pagos != kAbastecimentos) {
-            state.SkipWithError(("the pass paid " + std::to_string(pagos) + " of " +
-                                 std::to_string(kAbastecimentos) + " fuelings; log: " + GetArquivoLog())
+            state.SkipWithError(("the pass paid " + std::to_string(pagos) + " of " + std::to_string(kAbastecimentos) +
+                                 " fuelings; log: " + GetArquivoLog())
                                     .c_str());
             break;
         }
@@ -363,9 +370,9 @@ void BM_Piso(benchmark::State& state) {
         const int pagos = b.Piso();
         totalMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count();
         if (pagos != kAbastecimentos) {
-            state.SkipWithError(("the floor paid " + std::to_string(pagos) + " of " +
-                                 std::to_string(kAbastecimentos) + " fuelings")
-                                    .c_str());
+            state.SkipWithError(
+                ("the floor paid " + std::to_string(pagos) + " of " + std::to_string(kAbastecimentos) + " fuelings")
+                    .c_str());
             break;
         }
     }
