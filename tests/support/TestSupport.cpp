@@ -76,6 +76,15 @@ std::vector<std::string> ReadLines(const std::string& path) {
     return lines;
 }
 
+void ExecInChild(const std::vector<std::string>& args, const std::map<std::string, std::string>& env) {
+    for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+}
+
 ProcessResult RunProcess(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
                          int timeoutSeconds) {
     int outPipe[2], errPipe[2];
@@ -85,12 +94,7 @@ ProcessResult RunProcess(const std::vector<std::string>& args, const std::map<st
     if (pid == 0) {
         dup2(outPipe[1], 1);
         dup2(errPipe[1], 2);
-        for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
-        std::vector<char*> argv;
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
+        ExecInChild(args, env);
     }
     close(outPipe[1]);
     close(errPipe[1]);

@@ -45,6 +45,10 @@ struct ProcessResult {
     std::string out;
     std::string err;
 };
+// In a forked child: adds `env` to the environment and replaces the process
+// with the program (exit code 127 when it cannot be started).
+[[noreturn]] void ExecInChild(const std::vector<std::string>& args, const std::map<std::string, std::string>& env);
+
 // Runs a program and waits for it; `env` entries are added to ours.
 ProcessResult RunProcess(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {},
                          int timeoutSeconds = 120);
