@@ -258,3 +258,20 @@ TEST(ServiceEndToEnd, WithoutAServiceManagerItLogsAndEnds) {
     EXPECT_NE(testsupport::ReadFile(root.path() + "/LOG/Pumptagio/Pumptagio.log").find("nenhum controlador de servico"),
               std::string::npos);
 }
+
+TEST(ServiceEndToEnd, FuelingListedTwiceIsPaidOnce) {
+    StationRun s;
+    s.MoveSeedTerminals();
+    KeepPending(s, "1001");
+    // A second company row lists every pending fueling twice.
+    s.Db().Exec("create temp table e as select * from empresa; insert into empresa select * from e; drop table e");
+    s.StartTerminal(2, "answer=approve nsu=000987\n");
+    s.StartService();
+    ASSERT_TRUE(s.WaitForLog("Pausa 30 s")) << s.Diagnostics();
+    s.KillService();
+    auto log = s.LogMessages();
+    EXPECT_EQ(Count(log, "2 abastecimentos pendentes"), 1);
+    EXPECT_EQ(Count(log, "Commit OK"), 1);
+    EXPECT_EQ(Count(log, "Abastecimento 1001 ja nao esta pendente; pagamento nao gravado"), 1);
+    EXPECT_EQ(s.Query("select count(*) from abastecimento_pre_pago where abp_cd_abastecimento = 1001"), "1");
+}
