@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -335,7 +336,11 @@ Bancada* gBancada = nullptr;
 double gPassagemMs = 0;  // mean of the pass, for the floor's ratio
 double gPisoMs = 0;
 
-void BM_PassagemPendentes(benchmark::State& state) {
+// Times `rodar` over fresh pending fuelings on every iteration (the reset and
+// `pagos`, the count of fuelings it paid, are not timed) and checks that it
+// paid them all; returns the mean in ms.
+double Medir(benchmark::State& state, const char* oQue, const std::function<void()>& rodar,
+             const std::function<int()>& pagos) {
     Bancada& b = *gBancada;
     double totalMs = 0;
     for (auto _ : state) {
@@ -343,41 +348,33 @@ void BM_PassagemPendentes(benchmark::State& state) {
         b.Reiniciar();
         state.ResumeTiming();
         const auto inicio = std::chrono::steady_clock::now();
-        b.Passagem();
+        rodar();
         totalMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count();
         state.PauseTiming();
-        const int pagos = b.Pagos();
-        if (pagos != kAbastecimentos) {
-            state.SkipWithError(("the pass paid " + std::to_string(pagos) + " of " + std::to_string(kAbastecimentos) +
-                                 " fuelings; log: " + GetArquivoLog())
+        const int pago = pagos();
+        state.ResumeTiming();
+        if (pago != kAbastecimentos) {
+            state.SkipWithError((std::string(oQue) + " paid " + std::to_string(pago) + " of " +
+                                 std::to_string(kAbastecimentos) + " fuelings; log: " + GetArquivoLog())
                                     .c_str());
             break;
         }
-        state.ResumeTiming();
     }
-    gPassagemMs = totalMs / static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations() * kAbastecimentos);
+    return state.iterations() > 0 ? totalMs / static_cast<double>(state.iterations()) : 0;
+}
+
+void BM_PassagemPendentes(benchmark::State& state) {
+    Bancada& b = *gBancada;
+    gPassagemMs = Medir(
+        state, "the pass", [&] { b.Passagem(); }, [&] { return b.Pagos(); });
 }
 
 void BM_Piso(benchmark::State& state) {
     Bancada& b = *gBancada;
-    double totalMs = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        b.Reiniciar();
-        state.ResumeTiming();
-        const auto inicio = std::chrono::steady_clock::now();
-        const int pagos = b.Piso();
-        totalMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count();
-        if (pagos != kAbastecimentos) {
-            state.SkipWithError(
-                ("the floor paid " + std::to_string(pagos) + " of " + std::to_string(kAbastecimentos) + " fuelings")
-                    .c_str());
-            break;
-        }
-    }
-    gPisoMs = totalMs / static_cast<double>(state.iterations());
-    state.SetItemsProcessed(state.iterations() * kAbastecimentos);
+    int pagos = 0;
+    gPisoMs = Medir(
+        state, "the floor", [&] { pagos = b.Piso(); }, [&] { return pagos; });
     if (gPassagemMs > 0) state.counters["pass/floor"] = gPassagemMs / gPisoMs;
 }
 

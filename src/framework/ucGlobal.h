@@ -1,8 +1,10 @@
 #pragma once
 // The framework's global unit: the application record, the run switches,
 // small text/number/time helpers and the host probes.
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace plat {
@@ -49,6 +51,15 @@ std::string LerIniPdv(const std::string& psSecao, const std::string& psChave, co
 void SalvarDadosDebug(const std::string& psNome, const std::string& psSql);
 
 // ---- Text, number and time helpers ---------------------------------------
+// printf-style text with whole-number arguments only ("%d"), as the log
+// lines of the run record and the connection attempts are written.
+template <typename... Inteiros>
+std::string Formatar(const char* formato, Inteiros... valores) {
+    static_assert((std::is_integral_v<Inteiros> && ...), "Formatar takes whole numbers only");
+    char buf[512];
+    std::snprintf(buf, sizeof buf, formato, static_cast<int>(valores)...);
+    return buf;
+}
 double TruncarCasas(int casas, double valor);
 std::string GetFusoHorario();
 template <typename T>

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "framework/ucConfiguracao.h"
+#include "framework/ucGlobal.h"
 #include "framework/ucLog.h"
 #include "framework/ucSegredos.h"
 #include "platform/Clock.h"
@@ -29,12 +30,6 @@ UtilsDB::TAbrirConfigurador gAbrirConfigurador;
 int NovoIdConexao() {
     thread_local std::mt19937 gerador{std::random_device{}()};
     return std::uniform_int_distribution<int>(0, 999998)(gerador);
-}
-
-std::string Formatar(const char* formato, int a, int b, int c, const std::string& s) {
-    char buf[256];
-    std::snprintf(buf, sizeof buf, formato, a, b, c);
-    return buf + s;
 }
 
 bool TentarDeNovo(plat::PgConnectFailure falha) {
@@ -81,7 +76,8 @@ std::unique_ptr<plat::PgConnection> UtilsDB::getConexao(bool& conectado, const s
         auto conexao = std::make_unique<plat::PgConnection>();
         conexao->Tag = NovoIdConexao();
         GravarLog(Formatar("conexao_banco - Tentativa %d/%d - Criando nova conexao (id_conexao: %d) - ", tentativa,
-                           kTentativas, conexao->Tag, psOrigem));
+                           kTentativas, conexao->Tag) +
+                  psOrigem);
         try {
             conexao->Open(settings);
             conectado = conexao->Connected();

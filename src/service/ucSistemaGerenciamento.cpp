@@ -20,17 +20,6 @@ namespace {
 
 std::unique_ptr<TSistemaGerenciamento> gSistema;
 
-std::string Formatar(const char* formato, int a) {
-    char buf[256];
-    std::snprintf(buf, sizeof buf, formato, a);
-    return buf;
-}
-std::string Formatar(const char* formato, int a, int b) {
-    char buf[256];
-    std::snprintf(buf, sizeof buf, formato, a, b);
-    return buf;
-}
-
 std::string Classe(const std::exception& e) { return plat::ClassNameOf(e); }
 
 }  // namespace
