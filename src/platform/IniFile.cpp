@@ -47,10 +47,9 @@ bool SectionName(const std::string& line, std::string& name) {
 // A new file beside the target, removed unless renamed into its place.
 class TempFile {
 public:
-    explicit TempFile(const std::string& target) : path_(target + ".XXXXXX") {
+    explicit TempFile(const std::string& target) : path_(target + ".XXXXXX"), target_(target) {
         fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
-        if (fd_ < 0) Falha(target, errno);
-        target_ = target;
+        if (fd_ < 0) Falha(target_, errno);
     }
     ~TempFile() {
         if (fd_ >= 0) ::close(fd_);
@@ -69,11 +68,12 @@ public:
             done += static_cast<size_t>(n);
         }
     }
-    void RenameTo(const std::string& target) {
+    // Puts the file in the target's place.
+    void Commit() {
         const int fd = fd_;
         fd_ = -1;
-        if (::close(fd) != 0) Falha(target_, errno);
-        if (::rename(path_.c_str(), target.c_str()) != 0) Falha(target_, errno);
+        if (::fsync(fd) != 0 || ::close(fd) != 0) Falha(target_, errno);
+        if (::rename(path_.c_str(), target_.c_str()) != 0) Falha(target_, errno);
         renamed_ = true;
     }
 
@@ -232,12 +232,11 @@ void IniFile::Save() const {
     const bool existe = ::stat(target.c_str(), &atual) == 0;
     if (existe && !S_ISREG(atual.st_mode)) Falha(path_, S_ISDIR(atual.st_mode) ? EISDIR : EINVAL);
     TempFile tmp(target.string());
-    const mode_t modo = existe ? (atual.st_mode & 07777) : 0600;
-    if (::fchmod(tmp.fd(), modo) != 0) Falha(path_, errno);
-    if (existe && (::fchown(tmp.fd(), atual.st_uid, atual.st_gid) != 0)) Falha(path_, errno);
+    // Owner first: a change of owner clears the set-id bits of the mode.
+    if (existe && ::fchown(tmp.fd(), atual.st_uid, atual.st_gid) != 0) Falha(path_, errno);
+    if (::fchmod(tmp.fd(), existe ? (atual.st_mode & 07777) : 0600) != 0) Falha(path_, errno);
     tmp.Write(text);
-    if (::fsync(tmp.fd()) != 0) Falha(path_, errno);
-    tmp.RenameTo(target.string());
+    tmp.Commit();
 }
 
 }  // namespace plat

@@ -81,7 +81,8 @@ TEST(IniFile, AWriteKeepsTheModeAndOwnerOfTheFileItReplaces) {
         gid_t grupo;
     };
     // The tests run as root, who may hand a file to any owner.
-    const Caso casos[] = {{0600, 0, 0}, {0640, 0, 0}, {0644, 0, 0}, {0600, 1234, 2345}, {0640, 0, 2345}};
+    const Caso casos[] = {{0600, 0, 0},       {0640, 0, 0},    {0644, 0, 0},
+                          {0600, 1234, 2345}, {0640, 0, 2345}, {02640, 1234, 2345}};
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::to_string(c.modo) + " " + std::to_string(c.dono) + ":" + std::to_string(c.grupo));
         testsupport::TempDir dir;
