@@ -239,8 +239,9 @@ TEST_F(UtilsDBTest, PortOutsideTheRangeIsNamedAndStillUsed) {
         for (char& ch : mostrado)
             if (static_cast<unsigned char>(ch) < 0x20) ch = '?';
         const size_t tentativa = c.valida ? antes : antes + 1;
-        if (!c.valida)
+        if (!c.valida) {
             EXPECT_EQ(linhas[antes], "Arquivo de configuracao " + arquivo + ": PORTA invalida: '" + mostrado + "'");
+        }
         ASSERT_GT(linhas.size(), tentativa) << c.porta;
         EXPECT_EQ(linhas[tentativa].rfind("conexao_banco - Tentativa 1/10", 0), 0u) << c.porta << ": used as read";
     }
