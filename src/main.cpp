@@ -5,10 +5,10 @@
 #include <string>
 
 #include "framework/ucFastLogger.h"
-#include "framework/ucGlobal.h"
 #include "platform/MainThread.h"
 #include "platform/Paths.h"
 #include "platform/ServiceHost.h"
+#include "service/ucInicioPrograma.h"
 #include "service/ucModoServico.h"
 #include "service/ucModoVersao.h"
 #include "service/ucSistemaGerenciamento.h"
@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     plat::ServiceHost::BlockStopSignals();
     plat::GetMainThread();
     plat::ExecutablePath();  // read once, before a self-update can rename the file
-    SetParametros(argc, argv);
+    PrepararPrograma(argc, argv);
     TSistemaGerenciamento::InicializarSistema();
 
     const std::string modo = argc > 1 ? argv[1] : "";

@@ -9,21 +9,8 @@
 
 class TEmpresa : public TEntidade<TEmpresa> {
 public:
-    // Integer
+    // Mapped, in declaration order: the order of every generated select list.
     int unn_cd_unidade_negocio = 0;
-    int cid_cd_cidade = 0;
-    int plano_conta_despesa_uso_consumo = 0;
-    int unn_cd_prefixo_vale = 0;
-    int unn_cd_csrt = 0;
-    int unn_cd_tabela_preco_cortesia = 0;
-    int scn_cd_id_empresa = 0;
-    int scn_cd_id_filial = 0;
-    int unn_cd_prazo_dinheiro_premmia = 0;
-    int pfi_cd_tipo_contato_filial = 0;
-    int pfi_cd_crt = 0;
-    int pfi_cd_prazo_rod = 0;
-    int pfi_cd_cliente_rod = 0;
-    // string
     std::string unn_ds_cnpj;
     std::string unn_ds_inscricao_estadual;
     std::string unn_ds_inscricao_municipal;
@@ -37,6 +24,7 @@ public:
     std::string unn_ds_uf;
     std::string unn_ds_cep;
     std::string unn_ds_proprietario;
+    int cid_cd_cidade = 0;
     std::string unn_cd_numero;
     std::string unn_ds_nfe_certificado;
     std::string unn_ds_nfe_pin;
@@ -48,6 +36,21 @@ public:
     std::string unn_ds_hash_csrt;
     std::string unn_fl_placa_sem_mascara;
     std::string unn_fl_imposto;
+    bool unn_bl_desc_icms_base_piscofins = false;
+    bool pfi_bl_cod_externo_nfce_sat = false;
+    bool pfi_bl_cod_externo_nfe = false;
+    // red_cd_servidor_perfil: accessor below
+    int plano_conta_despesa_uso_consumo = 0;
+    int unn_cd_prefixo_vale = 0;
+    int unn_cd_csrt = 0;
+    int unn_cd_tabela_preco_cortesia = 0;
+    int scn_cd_id_empresa = 0;
+    int scn_cd_id_filial = 0;
+    int unn_cd_prazo_dinheiro_premmia = 0;
+    int pfi_cd_tipo_contato_filial = 0;
+    int pfi_cd_crt = 0;
+    int pfi_cd_prazo_rod = 0;
+    int pfi_cd_cliente_rod = 0;
     std::string rep_ds_contato_suporte;
     std::string unn_fl_data_base_bom_para;
     std::string tlo_ds_usuario;
@@ -56,6 +59,7 @@ public:
     std::string unn_ds_tef_cnpj;
     std::string unn_ds_pagpix_cnpj;
     std::string scn_js_promocoes;
+    // act_fl_ativo: accessor below
     std::string sel_ds_ibm;
     std::string rep_ds_link_suporte;
     std::string ipp_js_component;
@@ -79,10 +83,6 @@ public:
     std::string itk_ds_token_rti_gotas;
     std::string unn_fl_premiacao_cliente;
     std::string unn_ds_token_premmia;
-    // Boolean
-    bool unn_bl_desc_icms_base_piscofins = false;
-    bool pfi_bl_cod_externo_nfce_sat = false;
-    bool pfi_bl_cod_externo_nfe = false;
     bool unn_bl_primeiro_vencimento = false;
     bool unn_bl_integra_por_pdv = false;
     bool unn_bl_enviar_venda_premmia = false;
@@ -91,12 +91,10 @@ public:
     bool zap_bl_envia_resgate_brinde = false;
     bool pcx_bl_bloq_bico_qtd_aberto = false;
     bool pcx_bl_pontua_resgate = false;
-    // date and time (TDateTime)
     TDateTime scn_ts_ultimo_envio;
     TDateTime scn_tm_hora_envio;
     TDateTime unn_ts_bloqueio_consumo_indevido;
     TDateTime unn_ts_token_premmia;
-    // Currency
     double pfi_vl_por_litro_rod = 0;
     // Working values without a column
     bool unn_bl_juros_cheque_ao_mes = false;

@@ -31,8 +31,10 @@ const VersionBlock& OwnVersionBlock() {
 }  // namespace
 
 void SetParametros(int argc, const char* const* argv) {
-    std::vector<std::string> args;
-    for (int i = 0; i < argc; ++i) args.emplace_back(argv[i] ? argv[i] : "");
+    // Element 0 is the executable's full path, as the operating system knows
+    // it, whatever name or relative path the program was started by.
+    std::vector<std::string> args{plat::ExecutablePath()};
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i] ? argv[i] : "");
     SetParametros(args);
 }
 

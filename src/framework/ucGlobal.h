@@ -9,11 +9,13 @@
 
 namespace plat {
 class PgConnection;
-}
+class ServiceManager;
+struct RunningService;
+}  // namespace plat
 
 // ---- Command line -------------------------------------------------------
 // Kept once at start so every thread sees the same words (element 0 is the
-// executable path).
+// executable path; the argc/argv form takes the full path from the system).
 void SetParametros(int argc, const char* const* argv);
 void SetParametros(const std::vector<std::string>& args);
 int ParamCount();
@@ -80,6 +82,11 @@ std::string GetIpExterno();
 std::string GetMacAddress(int piIndice);
 bool IsConectadoInternet();
 std::string GetServiceNameByExe(const std::string& psExe);
+// The same over a given list of running services; the display name of each
+// one found is its unit's Description= as the service manager tells it
+// (empty when it cannot tell).
+std::string GetServiceNameByExe(const std::string& psExe, const std::vector<plat::RunningService>& servicos,
+                                plat::ServiceManager& gerenciador);
 
 // True when a table of exactly that name (letter case counts) exists in any
 // schema; false when not or on any error.

@@ -8,6 +8,7 @@
 #include "platform/Exceptions.h"
 #include "platform/HostInfo.h"
 #include "platform/HttpClient.h"
+#include "platform/ServiceManager.h"
 #include "platform/TextCodec.h"
 
 namespace {
@@ -79,15 +80,33 @@ bool IsConectadoInternet() {
 }
 
 std::string GetServiceNameByExe(const std::string& psExe) {
+    plat::SystemdServiceManager gerenciador(PastaUnidadesSystemd(), ComandoSystemctl());
+    std::vector<plat::RunningService> servicos;
+    try {
+        servicos = plat::RunningServices();
+    } catch (...) {
+        // None found.
+    }
+    return GetServiceNameByExe(psExe, servicos, gerenciador);
+}
+
+std::string GetServiceNameByExe(const std::string& psExe, const std::vector<plat::RunningService>& servicos,
+                                plat::ServiceManager& gerenciador) {
     std::string resultado;
     GravarLog("GetServiceNameByExe: INICIO - exe=" + psExe, true);
     try {
         GravarLog("Iterando serviços retornados...", true);
         const std::string procurado = plat::LowerCase(psExe);
-        for (const auto& svc : plat::RunningServices()) {
+        for (const auto& svc : servicos) {
             std::string nome = svc.unit.substr(0, svc.unit.size() - std::string(".service").size());
             if (plat::LowerCase(svc.exePath).find(procurado) == std::string::npos) continue;
-            GravarLog("Service encontrado: Name=" + nome + " | Display=" + nome + " | Path=" + svc.exePath, true);
+            std::string exibicao;
+            try {
+                exibicao = gerenciador.Description(nome);
+            } catch (const std::exception&) {
+                // The name still identifies the service; only its display name is unknown.
+            }
+            GravarLog("Service encontrado: Name=" + nome + " | Display=" + exibicao + " | Path=" + svc.exePath, true);
             resultado = nome;
             GravarLog("MATCH encontrado! Serviço = " + nome, true);
             break;

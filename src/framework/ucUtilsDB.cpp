@@ -1,8 +1,13 @@
 #include "framework/ucUtilsDB.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <random>
 
@@ -34,6 +39,35 @@ int NovoIdConexao() {
 
 bool TentarDeNovo(plat::PgConnectFailure falha) {
     return falha == plat::PgConnectFailure::NoAnswer || falha == plat::PgConnectFailure::StartingUp;
+}
+
+// Control characters of a name or value read from outside would break the
+// log line in two: each becomes '?'.
+std::string ParaLog(std::string texto) {
+    for (char& c : texto)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return texto;
+}
+
+// What keeps the settings file from being used, or empty when it can be.
+std::string ProblemaConfiguracao(const plat::IniFile& ini) {
+    struct stat st {};
+    if (::stat(ini.FileName().c_str(), &st) != 0) return errno == ENOENT ? "nao encontrado" : "ilegivel";
+    if (!S_ISREG(st.st_mode)) return "ilegivel";
+    std::ifstream in(ini.FileName(), std::ios::binary);
+    if (!in) return "ilegivel";
+    const std::string conteudo{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad() || conteudo.find('\0') != std::string::npos) return "ilegivel";
+    if (!ini.SectionExists(kSecao)) return std::string("sem secao ") + kSecao;
+    return "";
+}
+
+bool PortaValida(const std::string& porta) {
+    if (porta.empty() || porta.size() > 5) return false;
+    for (char c : porta)
+        if (c < '0' || c > '9') return false;
+    const int n = std::stoi(porta);
+    return n >= 1 && n <= 65535;
 }
 
 void AbrirConfigurador(const std::string& arquivo) {
@@ -108,12 +142,22 @@ std::unique_ptr<plat::PgConnection> UtilsDB::getConexao(bool vAbreConfigurador, 
     const std::string arquivo = ArquivoConfiguracao();
     bool falhou = false;
     try {
-        plat::IniFile ini(arquivo);
-        const std::string ip = ini.ReadString(kSecao, "IP", "localhost");
-        const std::string base = ini.ReadString(kSecao, "NOME_BASE", "posto");
-        const std::string senha = ini.ReadString(kSecao, "SENHA", SenhaPadraoBanco());
-        const std::string usuario = ini.ReadString(kSecao, "USUARIO", "postgres");
-        const std::string porta = ini.ReadString(kSecao, "PORTA", "5432");
+        const plat::IniFile lido(arquivo);
+        const std::string problema = ProblemaConfiguracao(lido);
+        if (!problema.empty())
+            GravarLog("Arquivo de configuracao " + ParaLog(lido.FileName()) + ": " + problema + "; usando padrao");
+        // A file that cannot be used counts as no file at all.
+        auto ler = [&](const char* chave, const std::string& padrao) {
+            return problema.empty() ? lido.ReadString(kSecao, chave, padrao) : padrao;
+        };
+        const std::string ip = ler("IP", "localhost");
+        const std::string base = ler("NOME_BASE", "posto");
+        const std::string senha = ler("SENHA", SenhaPadraoBanco());
+        const std::string usuario = ler("USUARIO", "postgres");
+        const std::string porta = ler("PORTA", "5432");
+        if (!PortaValida(porta))
+            GravarLog("Arquivo de configuracao " + ParaLog(lido.FileName()) + ": PORTA invalida: '" + ParaLog(porta) +
+                      "'");
         bool conectado = false;
         auto conexao = getConexao(conectado, ip, base, porta, psOrigem, usuario, senha);
         if (conectado) return conexao;

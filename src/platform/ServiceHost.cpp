@@ -63,6 +63,7 @@ int ServiceHost::Run(const std::function<bool()>& start, const std::function<boo
     if (signals.fd < 0 || cancel.fd < 0) throw EServiceError("Nao foi possivel preparar a recepcao de sinais");
 
     std::atomic<bool> stopOk{true};
+    std::atomic<bool> stopAsked{false};
     // Waits for the stop request; a write to `cancel` ends it without one.
     std::thread stopper([&] {
         pollfd fds[2] = {{signals.fd, POLLIN, 0}, {cancel.fd, POLLIN, 0}};
@@ -73,6 +74,7 @@ int ServiceHost::Run(const std::function<bool()>& start, const std::function<boo
         }
         signalfd_siginfo info{};
         [[maybe_unused]] ssize_t n = ::read(signals.fd, &info, sizeof info);
+        stopAsked = true;
         Notify("STOPPING=1");
         try {
             stopOk = stop();
@@ -96,6 +98,9 @@ int ServiceHost::Run(const std::function<bool()>& start, const std::function<boo
     }
     if (!started) {
         endStopper();
+        // A stop that came while the service was starting is an ordinary
+        // stop, whatever the start made of it.
+        if (stopAsked) return stopOk ? 0 : kStopFailed;
         return kStartFailed;
     }
     Notify("READY=1");

@@ -7,7 +7,8 @@
 // - Run(start, stop, mainThread): without NOTIFY_SOCKET returns
 //   kNoServiceManager at once. Otherwise runs `start` on the calling thread;
 //   when it returns false, returns kStartFailed (systemd sees a failed
-//   start). When it returns true, sends "READY=1" and serves
+//   start), unless a stop request arrived while it ran: then it returns as
+//   after a stop (0, or kStopFailed). When it returns true, sends "READY=1" and serves
 //   mainThread.runLoop() on the calling thread. On SIGTERM or SIGINT a
 //   separate thread (never the main thread, which the worker may be waiting
 //   for) sends "STOPPING=1", runs `stop` and then asks the main loop to end;

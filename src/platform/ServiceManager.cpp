@@ -204,6 +204,12 @@ RestartSettings SystemdServiceManager::QueryRestart(const std::string& name) {
     return s;
 }
 
+std::string SystemdServiceManager::Description(const std::string& name) {
+    for (const auto& [k, v] : Show(name, {"Description"}))
+        if (k == "Description") return v;
+    return "";
+}
+
 void SystemdServiceManager::InstallRestartDropIn(const std::string& name) {
     WriteRestartDropIn(unitDirectory_, name);
     Systemctl({"daemon-reload"});

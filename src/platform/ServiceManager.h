@@ -8,8 +8,8 @@
 // - Remove runs "systemctl disable", deletes the unit and our drop-in, and
 //   reloads; EServiceError when no unit file was there.
 // - Start/Stop run "systemctl start|stop <name>.service".
-// - State and QueryRestart read "systemctl show" of the unit, so drop-ins
-//   count as systemd applies them.
+// - State, QueryRestart and Description read "systemctl show" of the unit,
+//   so drop-ins count as systemd applies them.
 // - Every failed systemctl call throws EServiceError carrying its output.
 #include <functional>
 #include <string>
@@ -45,6 +45,8 @@ public:
     virtual void Stop(const std::string& name) = 0;
     virtual ServiceState State(const std::string& name) = 0;
     virtual RestartSettings QueryRestart(const std::string& name) = 0;
+    // The unit's Description= (its display name).
+    virtual std::string Description(const std::string& name) = 0;
     // Writes the drop-in carrying the restart settings and reloads.
     virtual void InstallRestartDropIn(const std::string& name) = 0;
 };
@@ -68,6 +70,7 @@ public:
     void Stop(const std::string& name) override;
     ServiceState State(const std::string& name) override;
     RestartSettings QueryRestart(const std::string& name) override;
+    std::string Description(const std::string& name) override;
     void InstallRestartDropIn(const std::string& name) override;
 
 private:

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <memory>
 
-#include "domain/ucRegistroEntidades.h"
 #include "framework/ucConfiguracao.h"
 #include "framework/ucGlobal.h"
 #include "framework/ucLog.h"
@@ -64,7 +63,6 @@ int ExecutarModoServico() {
         std::fprintf(stderr, "Pumptagio: no service manager (run it under systemd, or use CONFIG or --version)\n");
         return plat::ServiceHost::kNoServiceManager;
     }
-    RegistrarEntidades();
     TServicoSemParar servico;
     plat::ServiceHost host;
     const int codigo =

@@ -9,17 +9,25 @@
 #include "platform/FormatSettings.h"
 #include "platform/MainThread.h"
 #include "platform/ThreadPriority.h"
+#include "service/ucColunasInicio.h"
 #include "service/ucSistemaGerenciamento.h"
 
 // ---- Worker ------------------------------------------------------------------
 
-TServicoThread::TServicoThread(bool CreateSuspended) {
+TServicoThread::TServicoThread(bool CreateSuspended, std::function<bool()> pParada) {
+    auto parando = [&] { return pParada && pParada(); };
     GravarLog("Criou Thread", true);
     try {
         vConexao = UtilsDB::getConexao(false, "getConexao1");
     } catch (const std::exception& e) {
         GravarLog(e.what(), true);
+        // A stop asked meanwhile ends the service; no restart is wanted.
+        if (parando()) return;
         ReiniciarProcesso("");
+    }
+    if (parando()) {
+        GravarLog("Servico parado durante a conexao; a thread nao sera iniciada", true);
+        return;
     }
     vVendaDao = std::make_unique<TVendaDao>(*vConexao, false);
     vAbastecimentoPrePagoDao = std::make_unique<TAbastecimentoPrePagoDao>(*vConexao, false);
@@ -27,11 +35,7 @@ TServicoThread::TServicoThread(bool CreateSuspended) {
         TEmpresaDao empresaDao(*vConexao, false);
         vEmpresa = empresaDao.Read(0);
     }
-    try {
-        vConexao->ExecSQL("ALTER TABLE abastecimentos ADD abt_cd_status_sem_parar integer not null DEFAULT 1 ");
-    } catch (...) {
-        // The column is there already.
-    }
+    GarantirColunasInicio(*vConexao);
     FThread = std::thread([this] {
         FTid = plat::CurrentThreadId();
         {
@@ -110,12 +114,24 @@ bool TServicoSemParar::ServiceStart() {
     return false;
 }
 
-bool TServicoSemParar::ServiceStop() { return PararThreadServico(); }
+bool TServicoSemParar::ServiceStop() {
+    // Set before taking the lock: a creation under way sees it and leaves
+    // the worker suspended.
+    FParada = true;
+    return PararThreadServico();
+}
+
+bool TServicoSemParar::TemThreadServico() {
+    std::lock_guard<std::mutex> lock(FLock);
+    return ServicoThread != nullptr;
+}
 
 bool TServicoSemParar::IniciarThreadServico(int prioridade) {
-    if (ServicoThread) return false;
+    std::lock_guard<std::mutex> lock(FLock);
+    if (ServicoThread || FParada) return false;
     try {
-        ServicoThread = std::make_unique<TServicoThread>(true);
+        ServicoThread = std::make_unique<TServicoThread>(true, [this] { return FParada.load(); });
+        if (ServicoThread->Abandonado() || FParada) return false;
         ServicoThread->SetPrioridade(prioridade);
         ServicoThread->Resume();
         return !ServicoThread->Suspended();
@@ -126,6 +142,7 @@ bool TServicoSemParar::IniciarThreadServico(int prioridade) {
 }
 
 bool TServicoSemParar::PararThreadServico() {
+    std::lock_guard<std::mutex> lock(FLock);
     if (!ServicoThread) return true;
     try {
         ServicoThread->Terminate();

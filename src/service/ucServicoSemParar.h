@@ -5,6 +5,7 @@
 // hands each cycle's fueling work to the main thread, waiting for it.
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -20,7 +21,10 @@ class TEmpresa;
 
 class TServicoThread {
 public:
-    explicit TServicoThread(bool CreateSuspended);
+    // pParada tells whether the service is being stopped; asked after the
+    // connection phase, it leaves the worker unfinished (Abandonado) so that
+    // it never runs a cycle.
+    explicit TServicoThread(bool CreateSuspended, std::function<bool()> pParada = {});
     ~TServicoThread();
     TServicoThread(const TServicoThread&) = delete;
     TServicoThread& operator=(const TServicoThread&) = delete;
@@ -29,6 +33,9 @@ public:
     bool Suspended() const { return !FIniciado; }
     void Terminate() { FTerminated = true; }
     bool Terminated() const { return FTerminated; }
+    // The construction stopped after the connection phase because the
+    // service is being stopped: no data-access objects, no thread.
+    bool Abandonado() const { return !FThread.joinable(); }
     void WaitFor();
     // Thread-priority index 0..5 (tpIdle .. tpHighest); others leave it.
     void SetPrioridade(int indice);
@@ -56,6 +63,11 @@ private:
     std::thread FThread;
 };
 
+// ServiceStart runs on the main thread and ServiceStop on the stopper
+// thread: the worker is handed over under FLock. A stop that arrives while
+// the worker is being created waits for the creation, then stops it; the
+// worker then never resumes, so a stop during the connection phase runs no
+// schema script and writes no run record.
 class TServicoSemParar {
 public:
     TServicoSemParar() = default;
@@ -67,8 +79,15 @@ public:
 
     bool IniciarThreadServico(int prioridade);
     bool PararThreadServico();
+    // A stop was asked (ServiceStop ran or is running).
+    bool ParadaSolicitada() const { return FParada; }
+    bool TemThreadServico();
 
     int fServicePri = 0;
     int fThreadPri = 0;
+
+private:
+    std::mutex FLock;  // guards ServicoThread
+    std::atomic<bool> FParada{false};
     std::unique_ptr<TServicoThread> ServicoThread;
 };

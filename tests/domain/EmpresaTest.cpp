@@ -240,3 +240,19 @@ TEST_F(EmpresaTest, AMissingColumnFailsTheRead) {
     db.Exec("ALTER TABLE empresa DROP COLUMN unn_bl_integra_por_pdv");
     EXPECT_THROW(Ler(), plat::EDatabaseError);
 }
+
+// The company read lists the columns in the entity's declaration order.
+TEST_F(EmpresaTest, SelectListFollowsTheDeclarationOrder) {
+    TEmpresaDao dao(*con, false);
+    const std::string texto = dao.ListarFieldsTabela(false, false);
+    EXPECT_EQ(texto.rfind("SELECT empresa.idq as unn_cd_unidade_negocio, empresa.cnpj as unn_ds_cnpj, "
+                          "empresa.inscricao_estadual as unn_ds_inscricao_estadual,",
+                          0),
+              0u)
+        << texto.substr(0, 200);
+    EXPECT_NE(texto.find("empresa.proprietario as unn_ds_proprietario, empresa.cod_cidade as cid_cd_cidade, "
+                         "empresa.numero as unn_cd_numero,"),
+              std::string::npos);
+    EXPECT_TRUE(texto.ends_with(", empresa.pfi_vl_por_litro_rod as pfi_vl_por_litro_rod  FROM empresa"))
+        << texto.substr(texto.size() - 120);
+}

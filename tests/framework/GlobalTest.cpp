@@ -10,7 +10,10 @@
 #include "framework/ucLog.h"
 #include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
+#include "platform/HostInfo.h"
 #include "platform/Paths.h"
+#include "support/FakeServiceManager.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 TEST(TruncarCasas, CutsDecimalPlacesUnderTheCommaFormat) {
@@ -158,4 +161,33 @@ TEST(HostProbes, GetIpExternoIsEmptyWhenTheServiceCannotBeReached) {
     setenv("PUMPTAGIO_URL_IP_EXTERNO", "http://127.0.0.1:9/", 1);
     EXPECT_EQ(GetIpExterno(), "");
     unsetenv("PUMPTAGIO_URL_IP_EXTERNO");
+}
+
+TEST(HostProbes, ServiceFoundShowsItsUnitsDescription) {
+    testsupport::TempRoot root;
+    testsupport::LogCapture log;
+    testsupport::FakeServiceManager gerenciador;
+    plat::UnitSettings unidade;
+    unidade.executable = "/opt/moskari/Services/Pumptagio/Pumptagio";
+    gerenciador.Install(unidade);
+    const std::vector<plat::RunningService> servicos = {
+        {"cron.service", "/usr/sbin/cron"}, {"ServicoSemParar.service", "/opt/moskari/Services/Pumptagio/Pumptagio"}};
+    EXPECT_EQ(GetServiceNameByExe("pumptagio", servicos, gerenciador), "ServicoSemParar");
+    EXPECT_EQ(
+        log.Messages(),
+        (std::vector<std::string>{
+            "GetServiceNameByExe: INICIO - exe=pumptagio", "Iterando servicos retornados...",
+            "Service encontrado: Name=ServicoSemParar | Display=Pumptagio | Path=/opt/moskari/Services/Pumptagio/"
+            "Pumptagio",
+            "MATCH encontrado! Servico = ServicoSemParar", "GetServiceNameByExe: FIM - Resultado=ServicoSemParar"}));
+}
+
+TEST(CommandLine, ArgcArgvFormKeepsTheExecutablesFullPath) {
+    const char* argv[] = {"Pumptagio", "DEBUG"};
+    SetParametros(2, argv);
+    EXPECT_EQ(ParamStr(0), plat::ExecutablePath());
+    EXPECT_TRUE(ExisteParametro(plat::ExecutablePath()));
+    EXPECT_FALSE(ExisteParametro("Pumptagio"));
+    EXPECT_EQ(ParamCount(), 1);
+    SetParametros(std::vector<std::string>{plat::ExecutablePath()});
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <regex>
 
@@ -181,4 +182,67 @@ TEST_F(UtilsDBTest, SqlHelpers) {
     EXPECT_THROW(longa.Open(s), plat::EDatabaseError);
     EXPECT_EQ(GetParametroConexao(longa, "server"), std::string(100, 'h'));
     EXPECT_EQ(GetParametroConexao(longa, "nada"), "");
+}
+
+// The settings file cannot be used: one line naming it and what is wrong,
+// before the attempts, which then go to the defaults (localhost:5432).
+TEST_F(UtilsDBTest, UnusableSettingsFileIsNamedBeforeTheAttempts) {
+    const std::string conf = plat::MapPath("C:\\Moskari\\Conf");
+    const std::string arquivo = plat::JoinPath(conf, "PDVService.ini");
+    struct Case {
+        const char* nome;
+        std::string conteudo;  // "" with pasta: a folder in its place
+        bool existe, pasta;
+        const char* problema;
+    } cases[] = {
+        {"missing", "", false, false, "nao encontrado"},
+        {"empty", "", true, false, "sem secao BANCO DE DADOS"},
+        {"NUL byte", std::string("[BANCO DE DADOS]\r\nPORTA=1\0\r\n", 28), true, false, "ilegivel"},
+        {"folder", "", true, true, "ilegivel"},
+        {"no section", "[OUTRA]\r\nIP=10.9.9.9\r\nPORTA=1\r\n", true, false, "sem secao BANCO DE DADOS"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(conf);
+        plat::ForceDirectories(conf);
+        if (c.pasta)
+            plat::ForceDirectories(arquivo);
+        else if (c.existe)
+            testsupport::WriteFile(arquivo, c.conteudo);
+        const size_t antes = log.Messages().size();
+        EXPECT_THROW(UtilsDB::getConexao("getConexao1"), plat::Exception) << c.nome;
+        auto linhas = log.Messages();
+        ASSERT_GT(linhas.size(), antes + 1) << c.nome;
+        EXPECT_EQ(linhas[antes], "Arquivo de configuracao " + arquivo + ": " + c.problema + "; usando padrao")
+            << c.nome;
+        EXPECT_EQ(linhas[antes + 1].rfind("conexao_banco - Tentativa 1/10", 0), 0u) << c.nome;
+        EXPECT_NE(log.Text().find("port 5432 failed"), std::string::npos) << c.nome << ": the defaults are used";
+    }
+}
+
+TEST_F(UtilsDBTest, PortOutsideTheRangeIsNamedAndStillUsed) {
+    const std::string conf = plat::MapPath("C:\\Moskari\\Conf");
+    const std::string arquivo = plat::JoinPath(conf, "PDVService.ini");
+    plat::ForceDirectories(conf);
+    struct Case {
+        std::string porta;
+        bool valida;
+    } cases[] = {{"abc", false}, {"0", false},      {"65536", false}, {"-1", false},
+                 {"", false},    {"1\x01x", false}, {"1", true},      {"65535", true}};
+    for (const auto& c : cases) {
+        testsupport::WriteFile(arquivo,
+                               "[BANCO DE DADOS]\r\nIP=127.0.0.1\r\nNOME_BASE=posto\r\nPORTA=" + c.porta + "\r\n");
+        const size_t antes = log.Messages().size();
+        EXPECT_THROW(UtilsDB::getConexao("getConexao1"), plat::Exception) << c.porta;
+        auto linhas = log.Messages();
+        ASSERT_GT(linhas.size(), antes) << c.porta;
+        std::string mostrado = c.porta;
+        for (char& ch : mostrado)
+            if (static_cast<unsigned char>(ch) < 0x20) ch = '?';
+        const size_t tentativa = c.valida ? antes : antes + 1;
+        if (!c.valida) {
+            EXPECT_EQ(linhas[antes], "Arquivo de configuracao " + arquivo + ": PORTA invalida: '" + mostrado + "'");
+        }
+        ASSERT_GT(linhas.size(), tentativa) << c.porta;
+        EXPECT_EQ(linhas[tentativa].rfind("conexao_banco - Tentativa 1/10", 0), 0u) << c.porta << ": used as read";
+    }
 }

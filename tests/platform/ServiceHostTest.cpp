@@ -77,4 +77,17 @@ TEST(ServiceHostTest, FailedStartAndMissingServiceManagerEndTheProcess) {
     EXPECT_EQ(none.exitCode, plat::ServiceHost::kNoServiceManager);
 }
 
+// A stop that arrives while the start runs is an ordinary stop: exit 0,
+// never "start failed", and no READY.
+TEST(ServiceHostTest, StopDuringTheStartEndsWithZero) {
+    NotifySocket sock;
+    testsupport::TempDir dir;
+    testsupport::ChildProcess child({HelperPath(), dir.path() + "/report", "stop-during-start"},
+                                    {{"NOTIFY_SOCKET", sock.path()}});
+    ASSERT_NE(child.WaitForLine("starting"), "");
+    child.Signal(SIGTERM);
+    EXPECT_EQ(sock.Receive(), "STOPPING=1");
+    EXPECT_EQ(child.Wait(), 0);
+}
+
 }  // namespace

@@ -49,6 +49,11 @@ public:
         Call("QueryRestart", name);
         return restart[name];
     }
+    std::string Description(const std::string& name) override {
+        Call("Description", name);
+        auto it = units.find(name);
+        return it == units.end() ? "" : it->second.description;
+    }
     void InstallRestartDropIn(const std::string& name) override {
         Call("InstallRestartDropIn", name);
         if (dropInTakesEffect) restart[name] = Complete();

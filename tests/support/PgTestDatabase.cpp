@@ -40,7 +40,7 @@ plat::PgConnectSettings PgTestDatabase::Settings(const std::string& database) {
     return plat::PgConnectSettings{Host(), database, Port(), User(), Password(), "pumptagio-tests", 10};
 }
 
-PgTestDatabase::PgTestDatabase(bool carregarEstacao) {
+PgTestDatabase::PgTestDatabase(bool carregarEstacao, const std::vector<std::string>& variantes) {
     static std::atomic<int> contador{0};
     name_ = "pt_test_" + std::to_string(getpid()) + "_" + std::to_string(++contador);
     {
@@ -54,6 +54,7 @@ PgTestDatabase::PgTestDatabase(bool carregarEstacao) {
             for (const char* file : {"db/base.sql", "db/prepared.sql", "db/seed.sql"})
                 con->ExecSQL(ReadFile(SourceDir() + "/" + file));
         }
+        for (const std::string& v : variantes) Connect()->ExecSQL(ReadFile(SourceDir() + "/db/" + v));
         WriteSettingsFile();
     } catch (...) {
         Open("postgres")->ExecSQL("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");

@@ -8,9 +8,11 @@
 //
 // The database gets a name of its own (process id and a counter), so tests
 // may run in parallel; it is loaded with db/base.sql, db/prepared.sql and
-// db/seed.sql, and dropped when the object goes away.
+// db/seed.sql (then any variant files of db/ a test names), and dropped when
+// the object goes away.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/PgConnection.h"
 
@@ -18,8 +20,9 @@ namespace testsupport {
 
 class PgTestDatabase {
 public:
-    // Loads the station schema and seed unless told not to (an empty database).
-    explicit PgTestDatabase(bool carregarEstacao = true);
+    // Loads the station schema and seed unless told not to (an empty database),
+    // then the variants, files of db/ ("older-payments.sql").
+    explicit PgTestDatabase(bool carregarEstacao = true, const std::vector<std::string>& variantes = {});
     ~PgTestDatabase();
     PgTestDatabase(const PgTestDatabase&) = delete;
     PgTestDatabase& operator=(const PgTestDatabase&) = delete;

@@ -19,7 +19,8 @@ int NextNet() {
 }
 }  // namespace
 
-StationRun::StationRun() : db_(std::make_unique<PgTestDatabase>()), net_(NextNet()) {
+StationRun::StationRun(const std::vector<std::string>& variantes)
+    : db_(std::make_unique<PgTestDatabase>(true, variantes)), net_(NextNet()) {
     exe_ = CopyExecutable(dir_.path());
 }
 

@@ -15,7 +15,8 @@ namespace testsupport {
 
 class StationRun {
 public:
-    StationRun();
+    // variantes: files of db/ loaded after the station database (PgTestDatabase).
+    explicit StationRun(const std::vector<std::string>& variantes = {});
     ~StationRun();
 
     // A loopback address of this test's own (127.X.Y.Z), so that tests

@@ -1,0 +1,5 @@
+#pragma once
+// What every mode needs before it begins, whatever its first argument: the
+// command line kept for all threads (element 0 the executable's full path)
+// and the entity classes registered so they can be found by name.
+void PrepararPrograma(int argc, const char* const* argv);
