@@ -1,8 +1,11 @@
 // Recording an approved fueling against the station schema: what each kind of
 // failure leaves behind and whether it asks for a restart.
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "domain/ucAbastecimentoPrePagoDao.h"
 #include "platform/Exceptions.h"
@@ -159,4 +162,69 @@ TEST_F(GravacaoPagamentoTest, AFuelingNoLongerPendingIsNotPaidAgain) {
     EXPECT_EQ(GravarPagamento(*con, dao, d, "123"), TResultadoGravacao::NaoPendente);
     EXPECT_EQ(Valor("select count(*) from abastecimento_pre_pago where abp_cd_abastecimento = 1007"), "1");
     EXPECT_FALSE(con->InTransaction());
+}
+
+namespace {
+
+// Asks `sql` of its own session until it gives `esperado` (the sessions it
+// watches move on their own; no time limit of the behaviour is tested).
+void Aguardar(plat::PgConnection& con, const std::string& sql, const std::string& esperado) {
+    for (int i = 0; i < 6000; ++i) {
+        plat::PgQuery q(con);
+        q.Open(sql);
+        if (!q.Eof() && q.Fields(0).AsString() == esperado) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    throw std::runtime_error("never reached: " + sql + " = " + esperado);
+}
+
+}  // namespace
+
+// The row lock the payment holds on its fueling is released by the rollback;
+// a session queued on it sees the "ERRO DB" line already written.
+TEST_F(GravacaoPagamentoTest, TheErrorIsLoggedBeforeTheRollback) {
+    plat::FormatSettings().DecimalSeparator = ',';
+    db.Exec(R"(
+        CREATE FUNCTION teste_espera() RETURNS trigger LANGUAGE plpgsql AS $$
+        BEGIN
+            PERFORM pg_advisory_xact_lock(4242);
+            RAISE EXCEPTION 'recusado pelo teste' USING ERRCODE = 'check_violation';
+        END $$;
+        CREATE TRIGGER teste_espera BEFORE INSERT ON abastecimento_pre_pago
+            FOR EACH ROW EXECUTE FUNCTION teste_espera();
+    )");
+    auto con = db.Connect();
+    auto portao = db.Connect();  // holds the trigger until the queue is set
+    auto fila = db.Connect();    // queued on the fueling's row
+    auto observador = db.Connect();
+    portao->ExecSQL("SELECT pg_advisory_lock(4242)");
+    const std::string pid = std::to_string(PQbackendPID(con->Handle()));
+    const std::string pidFila = std::to_string(PQbackendPID(fila->Handle()));
+
+    std::string logNaLiberacao;
+    std::exception_ptr falha;
+    std::thread vigia([&] {
+        try {
+            const std::string espera = "SELECT coalesce(wait_event_type, '') FROM pg_stat_activity WHERE pid = ";
+            Aguardar(*observador, espera + pid, "Lock");  // the payment waits in its trigger
+            PQsendQuery(fila->Handle(), "SELECT controle FROM abastecimentos WHERE controle = 1001 FOR UPDATE");
+            Aguardar(*observador, espera + pidFila, "Lock");  // the queue waits on the payment's row lock
+            portao->ExecSQL("SELECT pg_advisory_unlock(4242)");
+            while (PGresult* r = PQgetResult(fila->Handle())) PQclear(r);  // granted: the payment rolled back
+            logNaLiberacao = log.Text();
+        } catch (...) {
+            falha = std::current_exception();
+        }
+    });
+    TDadosAbastecimentoSemParar d;
+    d.controle = "1001";
+    d.total = "50,5";
+    TAbastecimentoPrePagoDao dao(*con, false);
+    const TResultadoGravacao resultado = GravarPagamento(*con, dao, d, "123");
+    vigia.join();
+    if (falha) std::rethrow_exception(falha);
+
+    EXPECT_EQ(resultado, TResultadoGravacao::ErroDosDados);
+    EXPECT_NE(logNaLiberacao.find("ERRO DB -> EDatabaseError: recusado pelo teste"), std::string::npos)
+        << logNaLiberacao;
 }
