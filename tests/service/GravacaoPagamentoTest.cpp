@@ -1,13 +1,21 @@
 // Recording an approved fueling against the station schema: what each kind of
 // failure leaves behind and whether it asks for a restart.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "domain/ucAbastecimentoPrePagoDao.h"
+#include "framework/ucLog.h"
 #include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
 #include "platform/PgQuery.h"
@@ -166,8 +174,16 @@ TEST_F(GravacaoPagamentoTest, AFuelingNoLongerPendingIsNotPaidAgain) {
 
 namespace {
 
-// Asks `sql` of its own session until it gives `esperado` (the sessions it
-// watches move on their own; no time limit of the behaviour is tested).
+// The system call the thread `tid` of this process is in, -1 when none.
+long ChamadaDoSistema(pid_t tid) {
+    std::ifstream f("/proc/self/task/" + std::to_string(tid) + "/syscall");
+    long numero = -1;
+    f >> numero;
+    return f ? numero : -1;
+}
+
+// Asks `sql` of its own session until it gives `esperado` (the session it
+// watches moves on its own; no time limit of the behaviour is tested).
 void Aguardar(plat::PgConnection& con, const std::string& sql, const std::string& esperado) {
     for (int i = 0; i < 6000; ++i) {
         plat::PgQuery q(con);
@@ -180,40 +196,54 @@ void Aguardar(plat::PgConnection& con, const std::string& sql, const std::string
 
 }  // namespace
 
-// The row lock the payment holds on its fueling is released by the rollback;
-// a session queued on it sees the "ERRO DB" line already written.
+// The log file is made a named pipe, so each line's open waits for this
+// test's reader. Once the failed insert has returned and the thread that
+// records is held at the open of its next line, the session must still be in
+// its failed transaction: the error line comes before the rollback.
 TEST_F(GravacaoPagamentoTest, TheErrorIsLoggedBeforeTheRollback) {
     plat::FormatSettings().DecimalSeparator = ',';
     db.Exec(R"(
-        CREATE FUNCTION teste_espera() RETURNS trigger LANGUAGE plpgsql AS $$
-        BEGIN
-            PERFORM pg_advisory_xact_lock(4242);
-            RAISE EXCEPTION 'recusado pelo teste' USING ERRCODE = 'check_violation';
-        END $$;
-        CREATE TRIGGER teste_espera BEFORE INSERT ON abastecimento_pre_pago
-            FOR EACH ROW EXECUTE FUNCTION teste_espera();
+        CREATE FUNCTION teste_recusa() RETURNS trigger LANGUAGE plpgsql AS $$
+        BEGIN RAISE EXCEPTION 'recusado pelo teste' USING ERRCODE = 'check_violation'; END $$;
+        CREATE TRIGGER teste_recusa BEFORE INSERT ON abastecimento_pre_pago
+            FOR EACH ROW EXECUTE FUNCTION teste_recusa();
     )");
     auto con = db.Connect();
-    auto portao = db.Connect();  // holds the trigger until the queue is set
-    auto fila = db.Connect();    // queued on the fueling's row
     auto observador = db.Connect();
-    portao->ExecSQL("SELECT pg_advisory_lock(4242)");
-    const std::string pid = std::to_string(PQbackendPID(con->Handle()));
-    const std::string pidFila = std::to_string(PQbackendPID(fila->Handle()));
+    const std::string estado =
+        "SELECT state FROM pg_stat_activity WHERE pid = " + std::to_string(PQbackendPID(con->Handle()));
+    ASSERT_TRUE(std::filesystem::create_directories(GetPastaLog()) || std::filesystem::is_directory(GetPastaLog()));
+    const std::string pipe = GetArquivoLog();
+    std::filesystem::remove(pipe);
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
 
-    std::string logNaLiberacao;
-    std::exception_ptr falha;
-    std::thread vigia([&] {
-        try {
-            const std::string espera = "SELECT coalesce(wait_event_type, '') FROM pg_stat_activity WHERE pid = ";
-            Aguardar(*observador, espera + pid, "Lock");  // the payment waits in its trigger
-            PQsendQuery(fila->Handle(), "SELECT controle FROM abastecimentos WHERE controle = 1001 FOR UPDATE");
-            Aguardar(*observador, espera + pidFila, "Lock");  // the queue waits on the payment's row lock
-            portao->ExecSQL("SELECT pg_advisory_unlock(4242)");
-            while (PGresult* r = PQgetResult(fila->Handle())) PQclear(r);  // granted: the payment rolled back
-            logNaLiberacao = log.Text();
-        } catch (...) {
-            falha = std::current_exception();
+    const pid_t gravador = static_cast<pid_t>(syscall(SYS_gettid));
+    std::atomic<bool> fim{false};
+    std::string lido, estadoNoErro;
+    std::thread leitor([&] {
+        while (!fim) {
+            if (lido.find("SQL-INSERT: ") != std::string::npos && estadoNoErro.empty()) {
+                try {
+                    // Wait for the insert's answer, then for the recorder to
+                    // stand at the open of its next line.
+                    Aguardar(*observador,
+                             "SELECT (state <> 'active')::text FROM pg_stat_activity WHERE pid = " +
+                                 std::to_string(PQbackendPID(con->Handle())),
+                             "true");
+                    while (ChamadaDoSistema(gravador) != SYS_openat)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    plat::PgQuery q(*observador);
+                    q.Open(estado);
+                    estadoNoErro = q.Fields(0).AsString();
+                } catch (const std::exception& e) {
+                    estadoNoErro = std::string("falha: ") + e.what();
+                }
+            }
+            const int fd = open(pipe.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) break;
+            char buf[4096];
+            for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) lido.append(buf, static_cast<size_t>(n));
+            close(fd);
         }
     });
     TDadosAbastecimentoSemParar d;
@@ -221,10 +251,14 @@ TEST_F(GravacaoPagamentoTest, TheErrorIsLoggedBeforeTheRollback) {
     d.total = "50,5";
     TAbastecimentoPrePagoDao dao(*con, false);
     const TResultadoGravacao resultado = GravarPagamento(*con, dao, d, "123");
-    vigia.join();
-    if (falha) std::rethrow_exception(falha);
+    fim = true;
+    close(open(pipe.c_str(), O_WRONLY | O_CLOEXEC));  // lets the reader see the end
+    leitor.join();
 
     EXPECT_EQ(resultado, TResultadoGravacao::ErroDosDados);
-    EXPECT_NE(logNaLiberacao.find("ERRO DB -> EDatabaseError: recusado pelo teste"), std::string::npos)
-        << logNaLiberacao;
+    EXPECT_NE(lido.find("ERRO DB -> EDatabaseError: recusado pelo teste"), std::string::npos) << lido;
+    EXPECT_EQ(estadoNoErro, "idle in transaction (aborted)");
+    plat::PgQuery q(*observador);
+    q.Open(estado);
+    EXPECT_EQ(q.Fields(0).AsString(), "idle");  // and then rolled back
 }
