@@ -16,6 +16,10 @@ public:
 
     using TLista = std::vector<std::unique_ptr<TAbastecimentoPrePago>>;
 
+    // Columns a payment recorded without an NSU writes '' into (the
+    // authorisation is NOT NULL); pass them to incluir.
+    inline static const std::vector<std::string> kCamposNsu{"abp_ds_autorizacao", "abp_ds_nsu"};
+
     // Payments with this authorisation recorded by this integration.
     TLista BuscaPorAutorizacao(const std::string& pAutorizacao, int pCodigoIntegracao);
     // Payments of the listed fuelings; psDesconto "S" only discounts, "N" only

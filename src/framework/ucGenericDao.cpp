@@ -1,5 +1,7 @@
 #include "framework/ucGenericDao.h"
 
+#include <cmath>
+
 #include "framework/ucGlobal.h"
 #include "framework/ucLog.h"
 #include "framework/ucSegredos.h"
@@ -39,6 +41,37 @@ bool ChaveNumerica(const std::string& g) {
 
 void LogarSql(const std::string& prefixo, const std::string& sql) { GravarLog(prefixo + MascararSql(sql)); }
 
+// A number as SQL reads it: plain decimal digits with a point. NaN and the
+// infinities have no such form (bare, the server would read NAN or INF as a
+// column name) and the general form's exponent is spelled out.
+std::string DecimalSql(double d) {
+    std::string texto = plat::FloatToStr(d, '.');
+    if (!std::isfinite(d)) throw plat::EConvertError("'" + texto + "' is not a finite floating point value");
+    const size_t e = texto.find('E');
+    if (e == std::string::npos) return texto;
+    const bool negativo = texto[0] == '-';
+    std::string digitos;
+    for (size_t i = negativo ? 1 : 0; i < e; ++i)
+        if (texto[i] != '.') digitos += texto[i];
+    // The point stands after the first digit, moved by the exponent.
+    const long ponto = 1 + std::stol(texto.substr(e + 1));
+    std::string out = negativo ? "-" : "";
+    if (ponto <= 0) {
+        out += "0." + std::string(static_cast<size_t>(-ponto), '0') + digitos;
+    } else if (static_cast<size_t>(ponto) >= digitos.size()) {
+        out += digitos + std::string(static_cast<size_t>(ponto) - digitos.size(), '0');
+    } else {
+        out += digitos.substr(0, static_cast<size_t>(ponto)) + "." + digitos.substr(static_cast<size_t>(ponto));
+    }
+    return out;
+}
+
+bool Contem(const std::vector<std::string>& nomes, const std::string& nome) {
+    for (const auto& n : nomes)
+        if (plat::LowerCase(n) == nome) return true;
+    return false;
+}
+
 }  // namespace
 
 TGenericDAOBase::TGenericDAOBase(const TMapaEntidade& mapa, plat::PgConnection& pConexao, bool pValorZeroComoNull)
@@ -77,11 +110,8 @@ std::string TGenericDAOBase::GetValueFieldSql(const TValor& v, int casas, bool p
             return std::string(v.AsBoolean() ? "true" : "false") + sufixo;
         case TTipoPropriedade::Float: {
             double d = v.AsFloat();
-            if (casas > 0) d = TruncarCasas(casas, d);
-            std::string texto = plat::FloatToStr(d);
-            for (char& c : texto)
-                if (c == ',') c = '.';
-            return texto + sufixo;
+            if (casas > 0 && std::isfinite(d)) d = TruncarCasas(casas, d);
+            return DecimalSql(d) + sufixo;
         }
         case TTipoPropriedade::Bytes:
             return "decode('" + Base64(v.AsBytes()) + "', 'base64') " + sufixo;
@@ -103,7 +133,8 @@ std::string TGenericDAOBase::GetFieldSql(const std::string& psSql) {
 }
 
 std::string TGenericDAOBase::SqlInsert(TGenericEntity& obj, bool pValorZeroComoNull,
-                                       const std::string& psListaCamposDesconsiderar) {
+                                       const std::string& psListaCamposDesconsiderar,
+                                       const std::vector<std::string>& pCamposVazioComoTexto) {
     const std::string chave = GetNameKeyField();
     std::string gerada = GetKeyGenerateValue();
     const bool zeroComoNull = pValorZeroComoNull || ValorZeradoComoNull();
@@ -121,7 +152,11 @@ std::string TGenericDAOBase::SqlInsert(TGenericEntity& obj, bool pValorZeroComoN
                 gerada.clear();
         }
         if (c.Nome != chave || gerada.empty()) {
-            valores += GetValueFieldSql(valor, c.Casas, zeroComoNull, c.ForeignKey, true);
+            if (valor.Tipo() == TTipoPropriedade::String && valor.AsString().empty() &&
+                Contem(pCamposVazioComoTexto, c.Nome))
+                valores += "'',";
+            else
+                valores += GetValueFieldSql(valor, c.Casas, zeroComoNull, c.ForeignKey, true);
             continue;
         }
         if (!ChaveNumerica(gerada)) throw plat::EConvertError("'" + gerada + "' is not a valid integer value");
@@ -146,8 +181,9 @@ std::string TGenericDAOBase::SqlInsert(TGenericEntity& obj, bool pValorZeroComoN
 }
 
 bool TGenericDAOBase::Incluir(TGenericEntity& obj, bool pValorZeroComoNull,
-                              const std::string& psListaCamposDesconsiderar) {
-    const std::string sql = SqlInsert(obj, pValorZeroComoNull, psListaCamposDesconsiderar);
+                              const std::string& psListaCamposDesconsiderar,
+                              const std::vector<std::string>& pCamposVazioComoTexto) {
+    const std::string sql = SqlInsert(obj, pValorZeroComoNull, psListaCamposDesconsiderar, pCamposVazioComoTexto);
     LogarSql("SQL-INSERT: ", sql);
     return conexao->ExecSQL(sql) > 0;
 }

@@ -64,8 +64,10 @@ public:
     plat::PgTransaction Transacao() { return plat::PgTransaction(*conexao); }
 
 protected:
-    std::string SqlInsert(TGenericEntity& obj, bool pValorZeroComoNull, const std::string& psListaCamposDesconsiderar);
-    bool Incluir(TGenericEntity& obj, bool pValorZeroComoNull, const std::string& psListaCamposDesconsiderar);
+    std::string SqlInsert(TGenericEntity& obj, bool pValorZeroComoNull, const std::string& psListaCamposDesconsiderar,
+                          const std::vector<std::string>& pCamposVazioComoTexto);
+    bool Incluir(TGenericEntity& obj, bool pValorZeroComoNull, const std::string& psListaCamposDesconsiderar,
+                 const std::vector<std::string>& pCamposVazioComoTexto);
     bool Alterar(const TGenericEntity& obj, bool pValorZeroComoNull);
     bool Excluir(const TGenericEntity& obj);
     std::string SqlRead(const std::string& coluna, const TValor& pValue) const;
@@ -87,8 +89,11 @@ public:
     explicit TGenericDAO(plat::PgConnection& pConexao, bool pValorZeroComoNull = false)
         : TGenericDAOBase(MapaDe<T>(), pConexao, pValorZeroComoNull) {}
 
-    virtual bool incluir(T& Obj, bool pValorZeroComoNull = false, const std::string& psListaCamposDesconsiderar = "") {
-        return Incluir(Obj, pValorZeroComoNull, psListaCamposDesconsiderar);
+    // pCamposVazioComoTexto: text columns whose empty value is written '' (for
+    // a NOT NULL column that accepts an empty text) instead of null.
+    virtual bool incluir(T& Obj, bool pValorZeroComoNull = false, const std::string& psListaCamposDesconsiderar = "",
+                         const std::vector<std::string>& pCamposVazioComoTexto = {}) {
+        return Incluir(Obj, pValorZeroComoNull, psListaCamposDesconsiderar, pCamposVazioComoTexto);
     }
     virtual bool alterar(const T& Obj, bool pValorZeroComoNull = false) { return Alterar(Obj, pValorZeroComoNull); }
     virtual bool excluir(const T& Obj) { return Excluir(Obj); }
@@ -102,8 +107,9 @@ public:
         return ReadObject(SqlRead(ref.empty() ? GetNameKeyField() : ref, pValue), false);
     }
     // Builds the INSERT (running the key generator and writing the key back).
-    std::string getSqlInsert(T& Obj, bool pValorZeroComoNull = false, const std::string& psLista = "") {
-        return SqlInsert(Obj, pValorZeroComoNull, psLista);
+    std::string getSqlInsert(T& Obj, bool pValorZeroComoNull = false, const std::string& psLista = "",
+                             const std::vector<std::string>& pCamposVazioComoTexto = {}) {
+        return SqlInsert(Obj, pValorZeroComoNull, psLista, pCamposVazioComoTexto);
     }
     std::unique_ptr<T> ReadObject(const std::string& pQry, bool pConverteClasse) {
         auto qry = pConverteClasse ? executaSql(pQry) : executaNativa(pQry);

@@ -4,6 +4,7 @@
 // once; typeid names are compiler-specific and never used for that.
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace plat {
 
@@ -28,8 +29,6 @@ PLAT_EXCEPTION_CLASS(EInOutError, Exception)
 // A value of one type assigned where another is required (a text into an
 // integer property, ...).
 PLAT_EXCEPTION_CLASS(EInvalidCast, Exception)
-// Errors reported by the database server or the client library.
-PLAT_EXCEPTION_CLASS(EDatabaseError, Exception)
 // Transport failures of the HTTP client (refused, unreachable, time-out, TLS).
 PLAT_EXCEPTION_CLASS(ENetHTTPClientException, Exception)
 // Errors of the REST layer above the HTTP client (e.g. an HTTP 500 answer).
@@ -40,6 +39,26 @@ PLAT_EXCEPTION_CLASS(EXmlError, Exception)
 PLAT_EXCEPTION_CLASS(EServiceError, Exception)
 
 #undef PLAT_EXCEPTION_CLASS
+
+// Errors reported by the database server or the client library. Callers
+// decide what to do by SqlState() and ConnectionLost(), never by the text.
+class EDatabaseError : public Exception {
+public:
+    // sqlState: the server's five-character SQLSTATE, "" when the client
+    // library made the error itself; connectionLost: the session is gone.
+    explicit EDatabaseError(const std::string& message, std::string sqlState = "", bool connectionLost = false)
+        : Exception(message), sqlState_(std::move(sqlState)), connectionLost_(connectionLost) {}
+    std::string className() const override { return "EDatabaseError"; }
+    const std::string& SqlState() const { return sqlState_; }
+    // Its first two characters ("22" data exception, "23" integrity
+    // constraint violation, "08" connection exception, ...); "" without one.
+    std::string SqlStateClass() const { return sqlState_.substr(0, 2); }
+    bool ConnectionLost() const { return connectionLost_; }
+
+private:
+    std::string sqlState_;
+    bool connectionLost_;
+};
 
 // Class name of any exception: ours name themselves, the standard library's
 // are reported under the generic name.

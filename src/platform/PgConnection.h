@@ -9,7 +9,9 @@
 //   literals we build double quotes and rely on it) and client_encoding UTF8.
 // - libpq's own messages are read in the "C" language, whatever the locale of
 //   the process: callers and logs see one language.
-// - Errors throw EDatabaseError with a one-line message.
+// - Errors throw EDatabaseError with a one-line message, the server's
+//   SQLSTATE ("" when libpq made the error itself) and whether the session
+//   is lost (no result at all, or the connection gone after the call).
 // - The parameters are kept as the platform's "name=value" lines, in the order
 //   Server, Database, Password, User_Name, DriverID, ApplicationName, Port;
 //   ParamsForLog() leaves the Password line out and is what may be shown.

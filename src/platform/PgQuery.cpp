@@ -189,7 +189,7 @@ int64_t PgResult::RowsAffected() const {
 std::shared_ptr<const PgResult> PgExecute(PgConnection& connection, const std::string& sql,
                                           const std::vector<std::optional<std::string>>* params) {
     if (Trim(sql).empty()) throw EDatabaseError(kEmptyStatement);
-    if (!connection.Connected()) throw EDatabaseError("Connection is not open");
+    if (!connection.Connected()) throw EDatabaseError("Connection is not open", "", true);
     CMessagesScope cMessages;
     PGresult* res;
     if (params) {
@@ -210,8 +210,12 @@ std::shared_ptr<const PgResult> PgExecute(PgConnection& connection, const std::s
         default:
             break;
     }
+    // libpq gives no result at all when it could not even send the statement.
     const char* primary = res ? PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-    throw EDatabaseError(OneLine(primary ? primary : PQerrorMessage(connection.Handle())));
+    const char* sqlState = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
+    const bool lost = !res || PQstatus(connection.Handle()) == CONNECTION_BAD;
+    throw EDatabaseError(OneLine(primary ? primary : PQerrorMessage(connection.Handle())), sqlState ? sqlState : "",
+                         lost);
 }
 
 // ---- PgField -----------------------------------------------------------------

@@ -3,16 +3,15 @@
 // recorded as a pre-paid payment and marked paid in one transaction.
 #include <chrono>
 
-#include "domain/ucAbastecimentoPrePago.h"
 #include "domain/ucAbastecimentoPrePagoDao.h"
 #include "domain/ucVendaDao.h"
 #include "framework/ucLog.h"
 #include "framework/ucReiniciarProcesso.h"
-#include "framework/ucUtilsDB.h"
 #include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
 #include "platform/HttpClient.h"
 #include "platform/XmlDocument.h"
+#include "service/ucGravacaoPagamento.h"
 #include "service/ucSemParar.h"
 #include "service/ucServicoSemParar.h"
 
@@ -127,40 +126,8 @@ void TServicoThread::ConsultarDadosAbastecimento(const plat::PgQuery& qry, std::
         return;
     }
 
-    try {
-        plat::PgTransaction transacao(*vConexao);
-        const std::string nsu = TextoEntreTags(conteudo, "<a:nsuSemParar>", "</a:nsuSemParar>");
-        GravarLog("nsuSemParar=" + nsu, true);
-        const int controle = plat::StrToInt(d.controle);
-        // Locked and re-read inside the transaction: a fueling paid meanwhile
-        // (another worker, or listed twice) is never paid again.
-        plat::PgQuery situacao(*vConexao);
-        situacao.Open("select abt_cd_status_sem_parar from abastecimentos where controle = " +
-                      std::to_string(controle) + " for update");
-        if (situacao.Eof() || situacao.FieldByName("abt_cd_status_sem_parar").AsInteger() != 1) {
-            GravarLog("Abastecimento " + d.controle + " ja nao esta pendente; pagamento nao gravado", true);
-            transacao.Rollback();
-            GravarLog(kLinhaFim, true);
-            return;
-        }
-        TAbastecimentoPrePago pagamento;
-        pagamento.abp_cd_abastecimento = controle;
-        pagamento.abp_ds_tipo_pagamento = "SEM_PARAR";
-        pagamento.abp_ds_autorizacao = nsu;
-        pagamento.abp_ds_nsu = nsu;
-        pagamento.abp_vl_pagamento = plat::StrToFloat(d.total);
-        pagamento.abp_ds_prazo = "011";
-        GravarLog("Persistindo pagamento pré-pago", true);
-        vAbastecimentoPrePagoDao->incluir(pagamento, false);
-        UtilsDB::ExecutarSqlDireto("update abastecimentos set abt_cd_status_sem_parar = 0 where controle = " +
-                                       std::to_string(pagamento.abp_cd_abastecimento),
-                                   *vConexao, true);
-        transacao.Commit();
-        GravarLog("Commit OK", true);
-    } catch (const std::exception& e) {
-        GravarLog("ERRO DB -> " + Erro(e), true);
-        // The transaction guard rolled back when it went out of scope.
+    const std::string nsu = TextoEntreTags(conteudo, "<a:nsuSemParar>", "</a:nsuSemParar>");
+    if (GravarPagamento(*vConexao, *vAbastecimentoPrePagoDao, d, nsu) == TResultadoGravacao::Reiniciar)
         ReiniciarProcesso("");
-    }
     GravarLog(kLinhaFim, true);
 }

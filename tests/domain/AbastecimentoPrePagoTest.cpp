@@ -105,6 +105,21 @@ TEST_F(AbastecimentoPrePagoTest, AmountsKeepTheirCentsWithAPoint) {
     }
 }
 
+TEST_F(AbastecimentoPrePagoTest, PaymentWithoutNsuWritesEmptyTextsIntoItsNsuColumns) {
+    TAbastecimentoPrePago p;
+    p.abp_cd_abastecimento = 1001;
+    p.abp_ds_tipo_pagamento = "SEM_PARAR";
+    p.abp_vl_pagamento = 50.5;
+    p.abp_ds_prazo = "011";
+    ASSERT_TRUE(dao.incluir(p, false, "", TAbastecimentoPrePagoDao::kCamposNsu));
+    EXPECT_NE(log.Messages().back().find(",'SEM_PARAR','','',50.5,'011',false,0,null,0,null ) "), std::string::npos)
+        << log.Messages().back();
+    EXPECT_EQ(Valor("select abp_ds_autorizacao || '|' || abp_ds_nsu || '|' || coalesce(abp_ds_placa, 'NULL') from "
+                    "abastecimento_pre_pago where abp_cd_abastecimento_pre_pago = " +
+                    std::to_string(p.abp_cd_abastecimento_pre_pago)),
+              "||NULL");
+}
+
 TEST_F(AbastecimentoPrePagoTest, NotNullColumnsRefuseEmptyTexts) {
     // Empty texts are written as null: the table's NOT NULL rules reject a
     // payment without kind, authorisation or term.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "framework/TestEntities.h"
 #include "framework/ucGenericDao.h"
 #include "framework/ucUtilsSQL.h"
@@ -118,6 +120,65 @@ TEST_F(GenericDaoTest, Literals) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(TGenericDAOBase::GetValueFieldSql(c.valor, c.casas, c.zeroNull, c.fk, true), c.literal) << c.literal;
+}
+
+TEST_F(GenericDaoTest, FloatsAreWrittenInPlainDecimalAndNonFiniteOnesRefused) {
+    plat::FormatSettings().DecimalSeparator = ',';
+    struct Case {
+        double valor;
+        const char* literal;
+    } cases[] = {
+        {50.5, "50.5"},
+        {1e20, "100000000000000000000"},
+        {-2.5e16, "-25000000000000000"},
+        {1e15, "1000000000000000"},
+        {123456789012345678.0, "123456789012346000"},
+        {0.00001, "0.00001"},
+        {1.5e-7, "0.00000015"},
+        {-1.25e-9, "-0.00000000125"},
+    };
+    for (const auto& c : cases) {
+        const std::string literal = TGenericDAOBase::GetValueFieldSql(TValor(c.valor), 0, false, false, false);
+        EXPECT_EQ(literal, c.literal);
+        // The server reads it as the number it is, not as a name.
+        plat::PgQuery q(*con);
+        q.Open("SELECT (" + literal + ")::numeric::text");
+        EXPECT_EQ(q.Fields(0).AsString(), c.literal);
+    }
+
+    TTesteVenda v;
+    v.ven_ds_referencia = "X";
+    for (double d : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        EXPECT_THROW(TGenericDAOBase::GetValueFieldSql(TValor(d), 0, false, false, true), plat::EConvertError) << d;
+        EXPECT_THROW(TGenericDAOBase::GetValueFieldSql(TValor(d), 2, false, false, true), plat::EConvertError) << d;
+        v.setTotal(d);
+        TGenericDAO<TTesteVenda> dao(*con);
+        EXPECT_THROW(dao.incluir(v), plat::EConvertError) << d;
+    }
+    plat::PgQuery q(*con);
+    q.Open("SELECT count(*) FROM pedido_teste");
+    EXPECT_EQ(q.Fields(0).AsInteger(), 0);
+}
+
+TEST_F(GenericDaoTest, InsertWritesEmptyTextOnlyForTheColumnsItIsGiven) {
+    TGenericDAO<TTesteFipe> dao(*con);
+    TTesteFipe f;
+    f.fip_ds_placa = "ABC1D23";
+    ASSERT_TRUE(dao.incluir(f, false, "", {"FIP_DS_MODELO", "fip_js_dados"}));
+    ASSERT_TRUE(dao.incluir(f));  // the rule for every other call: empty text is null
+    EXPECT_EQ(Com(log.Messages(), "SQL-"),
+              (std::vector<std::string>{
+                  "SQL-INSERT: INSERT INTO fipe ( fip_cd_fipe,fip_ds_placa,fip_js_dados,fip_ds_combustivel,"
+                  "fip_ds_modelo ) VALUES ( 15,'ABC1D23','',null,'' ) ",
+                  "SQL-INSERT: INSERT INTO fipe ( fip_cd_fipe,fip_ds_placa,fip_js_dados,fip_ds_combustivel,"
+                  "fip_ds_modelo ) VALUES ( 16,'ABC1D23',null,null,null ) ",
+              }));
+    plat::PgQuery q(*con);
+    q.Open(
+        "SELECT string_agg(concat_ws('|', fip_cd_fipe, coalesce(fip_js_dados, 'NULL'), "
+        "coalesce(fip_ds_combustivel, 'NULL'), coalesce(fip_ds_modelo, 'NULL')), ';' ORDER BY fip_cd_fipe) "
+        "FROM fipe");
+    EXPECT_EQ(q.Fields(0).AsString(), "15||NULL|;16|NULL|NULL|NULL");
 }
 
 TEST_F(GenericDaoTest, NonNumericGeneratedKeyFailsBeforeTheInsertRuns) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 
 #include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
@@ -128,6 +129,56 @@ TEST_F(PgConnectionTest, EmptyStatementsAndErrorsThrowOneLineMessages) {
         ADD_FAILURE();
     } catch (const plat::EDatabaseError& e) {
         EXPECT_EQ(e.message(), "relation \"tabela_que_nao_existe\" does not exist");
+    }
+}
+
+TEST_F(PgConnectionTest, ErrorsCarryTheServersSqlStateAndWhetherTheSessionIsLost) {
+    db.Exec("CREATE TABLE t (v varchar(3) UNIQUE CHECK (v <> 'no'))");
+    struct Case {
+        const char* sql;
+        const char* sqlState;
+        bool lost;
+    } cases[] = {
+        {"INSERT INTO t VALUES ('long')", "22001", false},  // value too long
+        {"SELECT 1/0", "22012", false},
+        {"SELECT 'x'::int", "22P02", false},
+        {"INSERT INTO t VALUES ('no')", "23514", false},  // check constraint
+        {"INSERT INTO t VALUES ('a'), ('a')", "23505", false},
+        {"SELEC 1", "42601", false},
+        {"SELECT * FROM sem_tabela", "42P01", false},
+        {"DO $$ BEGIN RAISE EXCEPTION 'recusado'; END $$", "P0001", false},
+        {"SET lock_timeout = 'x'", "22023", false},
+        // The server ends the session: libpq reports it, without a SQLSTATE.
+        {"SELECT pg_terminate_backend(pg_backend_pid())", "", true},
+        {"", "", false},  // refused before it is sent
+    };
+    for (const auto& c : cases) {
+        auto own = db.Connect();
+        try {
+            own->ExecSQL(c.sql);
+            ADD_FAILURE() << "no error for " << c.sql;
+        } catch (const plat::EDatabaseError& e) {
+            EXPECT_EQ(e.SqlState(), c.sqlState) << c.sql << ": " << e.message();
+            EXPECT_EQ(e.SqlStateClass(), std::string(c.sqlState).substr(0, 2)) << c.sql;
+            EXPECT_EQ(e.ConnectionLost(), c.lost) << c.sql << ": " << e.message();
+        }
+    }
+
+    // A session ended from outside: the next statement finds it gone, and so
+    // does every one after it (libpq's own error, no SQLSTATE).
+    auto own = db.Connect();
+    con->ExecSQL("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid = " +
+                 std::to_string(PQbackendPID(own->Handle())));
+    for (int i = 0; i < 2; ++i) {
+        try {
+            own->ExecSQL("SELECT 1");
+            ADD_FAILURE() << "no error after the session ended";
+        } catch (const plat::EDatabaseError& e) {
+            EXPECT_TRUE(e.ConnectionLost()) << e.message();
+            if (i == 1) {
+                EXPECT_EQ(e.SqlState(), "") << e.message();
+            }
+        }
     }
 }
 
