@@ -1,7 +1,5 @@
 #include "service/ucColunasInicio.h"
 
-#include <libpq-fe.h>
-
 #include "framework/ucLog.h"
 #include "platform/Exceptions.h"
 #include "platform/PgQuery.h"
@@ -9,27 +7,6 @@
 namespace {
 
 constexpr const char* kLockNaoObtido = "55P03";
-
-struct TFalhaSql {
-    std::string sqlState;  // empty when the client library made the error itself
-    std::string mensagem;
-};
-
-// Runs one statement and reports the server's SQLSTATE of a failure. Only
-// this start-up step needs the code, so it reads it here from the result.
-bool Executar(plat::PgConnection& conexao, const std::string& sql, TFalhaSql& falha) {
-    plat::CMessagesScope cMessages;
-    PGresult* res = PQexec(conexao.Handle(), sql.c_str());
-    const bool ok = res && PQresultStatus(res) == PGRES_COMMAND_OK;
-    if (!ok) {
-        const char* estado = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
-        const char* primaria = res ? PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-        falha.sqlState = estado ? estado : "";
-        falha.mensagem = plat::OneLine(primaria ? primaria : PQerrorMessage(conexao.Handle()));
-    }
-    PQclear(res);
-    return ok;
-}
 
 }  // namespace
 
@@ -61,26 +38,25 @@ TResultadoColuna GarantirColuna(plat::PgConnection& conexao, const TColunaInicio
     const std::string nome = c.tabela + "." + c.coluna;
     try {
         if (ExisteColuna(conexao, c.tabela, c.coluna)) return TResultadoColuna::Existia;
-        TFalhaSql falha;
-        {
+        try {
             // SET LOCAL only lasts inside a transaction block.
             plat::PgTransaction transacao(conexao);
             conexao.ExecSQL("SET LOCAL lock_timeout = '5s'");
-            if (Executar(conexao, c.sql, falha)) {
-                transacao.Commit();
-                GravarLog("Coluna " + nome + " adicionada", true);
-                return TResultadoColuna::Adicionada;
+            conexao.ExecSQL(c.sql);
+            transacao.Commit();
+            GravarLog("Coluna " + nome + " adicionada", true);
+            return TResultadoColuna::Adicionada;
+        } catch (const plat::EDatabaseError& e) {
+            if (e.SqlState() == kLockNaoObtido) {
+                GravarLog("Coluna " + nome + " nao adicionada: tabela ocupada (" + e.SqlState() + ": " + e.what() +
+                              "); nova tentativa no proximo inicio",
+                          true);
+                return TResultadoColuna::TempoEsgotado;
             }
+            GravarLog(
+                "Coluna " + nome + " nao adicionada: " + (e.SqlState().empty() ? "" : e.SqlState() + ": ") + e.what(),
+                true);
         }
-        if (falha.sqlState == kLockNaoObtido) {
-            GravarLog("Coluna " + nome + " nao adicionada: tabela ocupada (" + falha.sqlState + ": " + falha.mensagem +
-                          "); nova tentativa no proximo inicio",
-                      true);
-            return TResultadoColuna::TempoEsgotado;
-        }
-        GravarLog("Coluna " + nome + " nao adicionada: " + (falha.sqlState.empty() ? "" : falha.sqlState + ": ") +
-                      falha.mensagem,
-                  true);
     } catch (const std::exception& e) {
         GravarLog("Coluna " + nome + " nao verificada: " + plat::ClassNameOf(e) + ": " + e.what(), true);
     }
