@@ -25,6 +25,7 @@ struct Sink {
     size_t received = 0;
     size_t limit = 0;
     bool overLimit = false;
+    bool statusLine = false;
     HttpResponse* response = nullptr;
 };
 
@@ -47,6 +48,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     std::string line = Trim(std::string(data, n));
     if (line.rfind("HTTP/", 0) == 0) {
         // A new status line (after a redirect or a 100): start over.
+        sink->statusLine = true;
         sink->response->headers.clear();
         size_t sp1 = line.find(' ');
         size_t sp2 = sp1 == std::string::npos ? std::string::npos : line.find(' ', sp1 + 1);
@@ -60,7 +62,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
 HttpResponse Perform(const HttpRequest& req, Sink& sink) {
     GlobalInit();
     std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
-    if (!curl) throw ENetHTTPClientException("Não foi possível iniciar o cliente HTTP");
+    if (!curl) throw EHttpTransportError("Não foi possível iniciar o cliente HTTP", CURLE_FAILED_INIT, false, false);
     HttpResponse resp;
     sink.response = &resp;
     CURL* c = curl.get();
@@ -120,10 +122,11 @@ HttpResponse Perform(const HttpRequest& req, Sink& sink) {
 
     CURLcode rc = curl_easy_perform(c);
     if (sink.overLimit)
-        throw ENetHTTPClientException("Resposta maior que o limite de " + std::to_string(sink.limit) + " bytes");
+        throw EHttpTransportError("Resposta maior que o limite de " + std::to_string(sink.limit) + " bytes", rc,
+                                  sink.statusLine, true);
     if (rc != CURLE_OK) {
         std::string msg = error[0] ? error : curl_easy_strerror(rc);
-        throw ENetHTTPClientException(msg);
+        throw EHttpTransportError(msg, rc, sink.statusLine, false);
     }
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &resp.status);
     return resp;

@@ -45,15 +45,18 @@ void InitOnce() {
 
 std::string Str(const xmlChar* s) { return s ? reinterpret_cast<const char*>(s) : ""; }
 
+// The name as written: with an undeclared prefix libxml2 keeps the whole
+// "prefix:name" as the local name and sets no namespace.
+std::string QualifiedName(const xmlNode* node) {
+    if (node->ns && node->ns->prefix) return Str(node->ns->prefix) + ":" + Str(node->name);
+    return Str(node->name);
+}
+
 XmlElementInfo Info(xmlNode* node) {
     XmlElementInfo info;
     info.localName = Str(node->name);
-    if (node->ns) {
-        info.namespaceUri = Str(node->ns->href);
-        info.qualifiedName = node->ns->prefix ? Str(node->ns->prefix) + ":" + info.localName : info.localName;
-    } else {
-        info.qualifiedName = info.localName;
-    }
+    info.qualifiedName = QualifiedName(node);
+    if (node->ns) info.namespaceUri = Str(node->ns->href);
     xmlChar* content = xmlNodeGetContent(node);
     info.text = Str(content);
     xmlFree(content);
@@ -69,9 +72,14 @@ xmlNode* FindElement(xmlNode* node, const std::string& localName) {
     return nullptr;
 }
 
-bool HasDeclaration(const std::string& text) {
-    size_t i = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
-    return text.compare(i, 5, "<?xml") == 0;
+// The parser limits the nesting depth, which bounds this recursion.
+xmlNode* FindQualified(xmlNode* node, const std::string& qualifiedName) {
+    for (; node; node = node->next) {
+        if (node->type != XML_ELEMENT_NODE) continue;
+        if (QualifiedName(node) == qualifiedName) return node;
+        if (xmlNode* found = FindQualified(node->children, qualifiedName)) return found;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -109,6 +117,11 @@ XmlDocument XmlDocument::Parse(const std::string& text) {
     return XmlDocument(std::move(impl));
 }
 
+bool XmlDocument::HasDeclaration(const std::string& text) {
+    size_t i = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+    return text.compare(i, 5, "<?xml") == 0;
+}
+
 std::string XmlDocument::Format(const std::string& text) { return Parse(text).Write(HasDeclaration(text)); }
 
 std::string XmlDocument::Write(bool withDeclaration) const {
@@ -134,6 +147,12 @@ std::vector<XmlElementInfo> XmlDocument::ChildrenOf(const std::string& localName
     for (xmlNode* n = parent->children; n; n = n->next)
         if (n->type == XML_ELEMENT_NODE) out.push_back(Info(n));
     return out;
+}
+
+std::optional<XmlElementInfo> XmlDocument::FirstElement(const std::string& qualifiedName) const {
+    xmlNode* node = FindQualified(xmlDocGetRootElement(impl_->doc.get()), qualifiedName);
+    if (!node) return std::nullopt;
+    return Info(node);
 }
 
 }  // namespace plat

@@ -10,6 +10,7 @@
 //   declaration is written only when asked.
 // - Format(text) = Parse + Write, keeping a declaration the text had.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ public:
 
     static XmlDocument Parse(const std::string& text);
     static std::string Format(const std::string& text);
+    // Whether `text` begins with an XML declaration (after a byte-order mark).
+    static bool HasDeclaration(const std::string& text);
 
     XmlDocument(XmlDocument&&) noexcept;
     XmlDocument& operator=(XmlDocument&&) noexcept;
@@ -43,6 +46,11 @@ public:
     // first, document order) whose local name is `localName`; empty when
     // there is no such element.
     std::vector<XmlElementInfo> ChildrenOf(const std::string& localName) const;
+    // The first element (depth first, document order) whose qualified name
+    // is exactly `qualifiedName` as written ("a:codigoResposta"); its text is
+    // the content of its text and CDATA descendants, comments and processing
+    // instructions left out.
+    std::optional<XmlElementInfo> FirstElement(const std::string& qualifiedName) const;
 
 private:
     struct Impl;
