@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <regex>
 #include <thread>
 
@@ -19,8 +20,10 @@ int NextNet() {
 }
 }  // namespace
 
-StationRun::StationRun() : db_(std::make_unique<PgTestDatabase>()), net_(NextNet()) {
+StationRun::StationRun(const std::string& executable) : db_(std::make_unique<PgTestDatabase>()), net_(NextNet()) {
     exe_ = CopyExecutable(dir_.path());
+    if (!executable.empty())
+        std::filesystem::copy_file(executable, exe_, std::filesystem::copy_options::overwrite_existing);
 }
 
 StationRun::~StationRun() {

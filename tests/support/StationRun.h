@@ -15,7 +15,9 @@ namespace testsupport {
 
 class StationRun {
 public:
-    StationRun();
+    // `executable`: another build of the program (e.g. the release one) to
+    // run instead of this build's.
+    explicit StationRun(const std::string& executable = "");
     ~StationRun();
 
     // A loopback address of this test's own (127.X.Y.Z), so that tests
