@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/Exceptions.h"
+#include "platform/FormatSettings.h"
 #include "platform/TextCodec.h"
 
 namespace plat {
@@ -18,6 +19,9 @@ void GlobalInit() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
+
+// Largest body reserved from its announced size when the request sets no limit.
+constexpr size_t kMaxReserve = 16 * 1024 * 1024;
 
 struct Sink {
     std::string* body = nullptr;
@@ -55,6 +59,13 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
         sink->response->reason = sp2 == std::string::npos ? "" : line.substr(sp2 + 1);
     } else if (size_t colon = line.find(':'); colon != std::string::npos) {
         sink->response->headers.emplace_back(Trim(line.substr(0, colon)), Trim(line.substr(colon + 1)));
+        // A body of announced size is held in one allocation, not grown by doubling.
+        const auto& [name, value] = sink->response->headers.back();
+        int64_t announced = 0;
+        if (sink->body && strcasecmp(name.c_str(), "Content-Length") == 0 && TryStrToInt64(value, announced) &&
+            announced > 0 && (!sink->limit || static_cast<size_t>(announced) <= sink->limit) &&
+            static_cast<size_t>(announced) <= kMaxReserve)
+            sink->body->reserve(static_cast<size_t>(announced));
     }
     return n;
 }

@@ -41,6 +41,10 @@ public:
     ~XmlDocument();
 
     std::string Write(bool withDeclaration = false) const;
+    // The same text, of which only the first `maxBytes` bytes are kept (to
+    // log a large document without holding all of it); `fullBytes` receives
+    // the size of the whole text.
+    std::string Write(bool withDeclaration, size_t maxBytes, size_t& fullBytes) const;
     XmlElementInfo Root() const;
     // Element children, in document order, of the first element (depth
     // first, document order) whose local name is `localName`; empty when

@@ -71,7 +71,9 @@ TRespostaSemParar PerguntarTerminal(const std::string& url, const std::string& c
     const bool declaracao = plat::XmlDocument::HasDeclaration(resp.body);
     const plat::XmlDocument doc = plat::XmlDocument::Parse(resp.body);
     std::string().swap(resp.body);  // the body is not needed beside its document
-    GravarLog(LinhaRetorno(doc.Write(declaracao)), true);
+    size_t tamanho = 0;
+    const std::string formatado = doc.Write(declaracao, kMaxLinhaRetorno, tamanho);
+    GravarLog(LinhaRetorno(formatado, tamanho), true);
     return LerRespostaSemParar(doc);
 }
 

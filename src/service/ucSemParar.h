@@ -116,3 +116,6 @@ std::string TextoEntreTags(const std::string& xml, const std::string& abre, cons
 // character and followed by " ... (<n> bytes)", n being its full size.
 constexpr size_t kMaxLinhaRetorno = 65536;
 std::string LinhaRetorno(const std::string& conteudo);
+// The same for an answer of `tamanhoConteudo` bytes of which only the
+// beginning `inicio` (at least kMaxLinhaRetorno bytes when it is longer) is held.
+std::string LinhaRetorno(const std::string& inicio, size_t tamanhoConteudo);

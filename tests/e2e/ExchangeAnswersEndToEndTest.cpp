@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -299,6 +300,8 @@ TEST(ExchangeAnswersEndToEnd, FloodOfLargeAnswersPeaksUnder64MBInTheReleaseBuild
     StationRun s(exe);
     const long pico = FloodPass(s);
     ASSERT_GT(pico, 0) << "VmHWM not read";
+    RecordProperty("VmHWM_kB", static_cast<int>(pico));
+    std::printf("service VmHWM over the pass: %ld kB\n", pico);
     EXPECT_LT(pico, 64L * 1024) << "VmHWM " << pico << " kB";
     ExpectSmallLogFiles(s);
 }

@@ -211,6 +211,9 @@ TEST(SemPararExchange, LoggedAnswerIsCutOnAWholeCharacter) {
               "Retorno =" + antes + " ... (" + std::to_string(kMaxLinhaRetorno + 1001) + " bytes)");
     const std::string grande(1048000, 'x');
     EXPECT_EQ(LinhaRetorno(grande).size(), kMaxLinhaRetorno + std::string(" ... (1048009 bytes)").size());
+    // Only the beginning held: the same line.
+    EXPECT_EQ(LinhaRetorno(grande.substr(0, kMaxLinhaRetorno), grande.size()), LinhaRetorno(grande));
+    EXPECT_EQ(LinhaRetorno("<r/>", 4), "Retorno =<r/>");
 }
 
 TEST(SemPararExchange, OnlyAConnectionNeverMadeSkipsTheTerminal) {
