@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/Exceptions.h"
+#include "platform/FormatSettings.h"
 #include "platform/TextCodec.h"
 
 namespace plat {
@@ -19,12 +20,16 @@ void GlobalInit() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// Largest body reserved from its announced size when the request sets no limit.
+constexpr size_t kMaxReserve = 16 * 1024 * 1024;
+
 struct Sink {
     std::string* body = nullptr;
     FILE* file = nullptr;
     size_t received = 0;
     size_t limit = 0;
     bool overLimit = false;
+    bool statusLine = false;
     HttpResponse* response = nullptr;
 };
 
@@ -47,12 +52,20 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     std::string line = Trim(std::string(data, n));
     if (line.rfind("HTTP/", 0) == 0) {
         // A new status line (after a redirect or a 100): start over.
+        sink->statusLine = true;
         sink->response->headers.clear();
         size_t sp1 = line.find(' ');
         size_t sp2 = sp1 == std::string::npos ? std::string::npos : line.find(' ', sp1 + 1);
         sink->response->reason = sp2 == std::string::npos ? "" : line.substr(sp2 + 1);
     } else if (size_t colon = line.find(':'); colon != std::string::npos) {
         sink->response->headers.emplace_back(Trim(line.substr(0, colon)), Trim(line.substr(colon + 1)));
+        // A body of announced size is held in one allocation, not grown by doubling.
+        const auto& [name, value] = sink->response->headers.back();
+        int64_t announced = 0;
+        if (sink->body && strcasecmp(name.c_str(), "Content-Length") == 0 && TryStrToInt64(value, announced) &&
+            announced > 0 && (!sink->limit || static_cast<size_t>(announced) <= sink->limit) &&
+            static_cast<size_t>(announced) <= kMaxReserve)
+            sink->body->reserve(static_cast<size_t>(announced));
     }
     return n;
 }
@@ -60,7 +73,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
 HttpResponse Perform(const HttpRequest& req, Sink& sink) {
     GlobalInit();
     std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
-    if (!curl) throw ENetHTTPClientException("Não foi possível iniciar o cliente HTTP");
+    if (!curl) throw EHttpTransportError("Não foi possível iniciar o cliente HTTP", CURLE_FAILED_INIT, false, false);
     HttpResponse resp;
     sink.response = &resp;
     CURL* c = curl.get();
@@ -120,10 +133,11 @@ HttpResponse Perform(const HttpRequest& req, Sink& sink) {
 
     CURLcode rc = curl_easy_perform(c);
     if (sink.overLimit)
-        throw ENetHTTPClientException("Resposta maior que o limite de " + std::to_string(sink.limit) + " bytes");
+        throw EHttpTransportError("Resposta maior que o limite de " + std::to_string(sink.limit) + " bytes", rc,
+                                  sink.statusLine, true);
     if (rc != CURLE_OK) {
         std::string msg = error[0] ? error : curl_easy_strerror(rc);
-        throw ENetHTTPClientException(msg);
+        throw EHttpTransportError(msg, rc, sink.statusLine, false);
     }
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &resp.status);
     return resp;

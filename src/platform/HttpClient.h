@@ -1,13 +1,37 @@
 #pragma once
 // HTTP client on libcurl for the terminals, the web services, the update
 // download and the address lookup. A transport failure (refused, unreachable,
-// time-out, TLS, body over its limit) throws ENetHTTPClientException; any HTTP
-// status is an answer. Redirects are followed only when a request asks.
+// time-out, TLS, body over its limit) throws EHttpTransportError, an
+// ENetHTTPClientException; any HTTP status is an answer. Redirects are followed
+// only when a request asks.
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/Exceptions.h"
+
 namespace plat {
+
+// A transport failure with what a caller needs to judge it without reading
+// the message: libcurl's code, whether the server's status line had arrived,
+// and whether the body went over the request's limit. It logs under the
+// platform's class name.
+class EHttpTransportError : public ENetHTTPClientException {
+public:
+    EHttpTransportError(const std::string& message, int curlCode, bool statusLineReceived, bool bodyOverLimit)
+        : ENetHTTPClientException(message),
+          curlCode_(curlCode),
+          statusLineReceived_(statusLineReceived),
+          bodyOverLimit_(bodyOverLimit) {}
+    int CurlCode() const { return curlCode_; }
+    bool StatusLineReceived() const { return statusLineReceived_; }
+    bool BodyOverLimit() const { return bodyOverLimit_; }
+
+private:
+    int curlCode_;
+    bool statusLineReceived_;
+    bool bodyOverLimit_;
+};
 
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 

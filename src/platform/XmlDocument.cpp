@@ -5,6 +5,7 @@
 #include <libxml/xmlerror.h>
 #include <libxml/xmlsave.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include "platform/Exceptions.h"
@@ -45,15 +46,18 @@ void InitOnce() {
 
 std::string Str(const xmlChar* s) { return s ? reinterpret_cast<const char*>(s) : ""; }
 
+// The name as written: with an undeclared prefix libxml2 keeps the whole
+// "prefix:name" as the local name and sets no namespace.
+std::string QualifiedName(const xmlNode* node) {
+    if (node->ns && node->ns->prefix) return Str(node->ns->prefix) + ":" + Str(node->name);
+    return Str(node->name);
+}
+
 XmlElementInfo Info(xmlNode* node) {
     XmlElementInfo info;
     info.localName = Str(node->name);
-    if (node->ns) {
-        info.namespaceUri = Str(node->ns->href);
-        info.qualifiedName = node->ns->prefix ? Str(node->ns->prefix) + ":" + info.localName : info.localName;
-    } else {
-        info.qualifiedName = info.localName;
-    }
+    info.qualifiedName = QualifiedName(node);
+    if (node->ns) info.namespaceUri = Str(node->ns->href);
     xmlChar* content = xmlNodeGetContent(node);
     info.text = Str(content);
     xmlFree(content);
@@ -69,9 +73,14 @@ xmlNode* FindElement(xmlNode* node, const std::string& localName) {
     return nullptr;
 }
 
-bool HasDeclaration(const std::string& text) {
-    size_t i = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
-    return text.compare(i, 5, "<?xml") == 0;
+// The parser limits the nesting depth, which bounds this recursion.
+xmlNode* FindQualified(xmlNode* node, const std::string& qualifiedName) {
+    for (; node; node = node->next) {
+        if (node->type != XML_ELEMENT_NODE) continue;
+        if (QualifiedName(node) == qualifiedName) return node;
+        if (xmlNode* found = FindQualified(node->children, qualifiedName)) return found;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -109,20 +118,47 @@ XmlDocument XmlDocument::Parse(const std::string& text) {
     return XmlDocument(std::move(impl));
 }
 
+bool XmlDocument::HasDeclaration(const std::string& text) {
+    size_t i = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+    return text.compare(i, 5, "<?xml") == 0;
+}
+
 std::string XmlDocument::Format(const std::string& text) { return Parse(text).Write(HasDeclaration(text)); }
 
 std::string XmlDocument::Write(bool withDeclaration) const {
-    std::unique_ptr<xmlBuffer, void (*)(xmlBuffer*)> buffer(xmlBufferCreate(), xmlBufferFree);
+    size_t fullBytes = 0;
+    return Write(withDeclaration, std::string::npos, fullBytes);
+}
+
+std::string XmlDocument::Write(bool withDeclaration, size_t maxBytes, size_t& fullBytes) const {
+    // Written through a callback into the string, which grows by doubling:
+    // libxml2's own buffer may grow by exact reallocations, quadratic on a
+    // document of many small elements.
+    struct Sink {
+        std::string out;
+        size_t max = 0, total = 0, trailingNewlines = 0;
+    } sink;
+    sink.max = maxBytes;
+    auto append = [](void* context, const char* data, int len) {
+        auto* s = static_cast<Sink*>(context);
+        const size_t n = static_cast<size_t>(len);
+        if (s->out.size() < s->max) s->out.append(data, std::min(n, s->max - s->out.size()));
+        s->total += n;
+        size_t nl = 0;
+        while (nl < n && data[n - 1 - nl] == '\n') ++nl;
+        s->trailingNewlines = nl == n ? s->trailingNewlines + nl : nl;
+        return len;
+    };
     int options = XML_SAVE_FORMAT | (withDeclaration ? 0 : XML_SAVE_NO_DECL);
-    xmlSaveCtxt* save = xmlSaveToBuffer(buffer.get(), "UTF-8", options);
+    xmlSaveCtxt* save = xmlSaveToIO(append, nullptr, &sink, "UTF-8", options);
     if (!save) throw EXmlError("Nao foi possivel escrever o XML");
     long rc = xmlSaveDoc(save, impl_->doc.get());
-    xmlSaveClose(save);
+    if (xmlSaveClose(save) < 0) rc = -1;
     if (rc < 0) throw EXmlError("Nao foi possivel escrever o XML");
-    std::string out(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())),
-                    static_cast<size_t>(xmlBufferLength(buffer.get())));
-    while (!out.empty() && out.back() == '\n') out.pop_back();
-    return out;
+    // Without the line break that ends the text.
+    fullBytes = sink.total - sink.trailingNewlines;
+    if (sink.out.size() > fullBytes) sink.out.resize(fullBytes);
+    return std::move(sink.out);
 }
 
 XmlElementInfo XmlDocument::Root() const { return Info(xmlDocGetRootElement(impl_->doc.get())); }
@@ -134,6 +170,12 @@ std::vector<XmlElementInfo> XmlDocument::ChildrenOf(const std::string& localName
     for (xmlNode* n = parent->children; n; n = n->next)
         if (n->type == XML_ELEMENT_NODE) out.push_back(Info(n));
     return out;
+}
+
+std::optional<XmlElementInfo> XmlDocument::FirstElement(const std::string& qualifiedName) const {
+    xmlNode* node = FindQualified(xmlDocGetRootElement(impl_->doc.get()), qualifiedName);
+    if (!node) return std::nullopt;
+    return Info(node);
 }
 
 }  // namespace plat

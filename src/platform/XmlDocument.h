@@ -10,6 +10,7 @@
 //   declaration is written only when asked.
 // - Format(text) = Parse + Write, keeping a declaration the text had.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,17 +33,28 @@ public:
 
     static XmlDocument Parse(const std::string& text);
     static std::string Format(const std::string& text);
+    // Whether `text` begins with an XML declaration (after a byte-order mark).
+    static bool HasDeclaration(const std::string& text);
 
     XmlDocument(XmlDocument&&) noexcept;
     XmlDocument& operator=(XmlDocument&&) noexcept;
     ~XmlDocument();
 
     std::string Write(bool withDeclaration = false) const;
+    // The same text, of which only the first `maxBytes` bytes are kept (to
+    // log a large document without holding all of it); `fullBytes` receives
+    // the size of the whole text.
+    std::string Write(bool withDeclaration, size_t maxBytes, size_t& fullBytes) const;
     XmlElementInfo Root() const;
     // Element children, in document order, of the first element (depth
     // first, document order) whose local name is `localName`; empty when
     // there is no such element.
     std::vector<XmlElementInfo> ChildrenOf(const std::string& localName) const;
+    // The first element (depth first, document order) whose qualified name
+    // is exactly `qualifiedName` as written ("a:codigoResposta"); its text is
+    // the content of its text and CDATA descendants, comments and processing
+    // instructions left out.
+    std::optional<XmlElementInfo> FirstElement(const std::string& qualifiedName) const;
 
 private:
     struct Impl;

@@ -26,7 +26,8 @@ std::string Erro(const std::exception& e) { return plat::ClassNameOf(e) + ": " +
 int Inteiro(const plat::PgQuery& qry, const char* campo) { return plat::StrToInt(qry.FieldByName(campo).AsString()); }
 
 // The row's values in the text forms the exchange sends; throws when a pump
-// reference, nozzle or fuel code is not an integer.
+// reference, nozzle or fuel code is not an integer or a number is not a
+// finite decimal.
 TDadosAbastecimentoSemParar LerDados(const plat::PgQuery& qry) {
     TDadosAbastecimentoSemParar d;
     d.controle = qry.FieldByName("controle").AsString();
@@ -40,14 +41,15 @@ TDadosAbastecimentoSemParar LerDados(const plat::PgQuery& qry) {
     d.total = qry.FieldByName("total").AsString();
     d.pu = qry.FieldByName("pu").AsString();
     d.litros = qry.FieldByName("litros").AsString();
+    ConferirNumerosSemParar(d);
     return d;
 }
 
-// Asks the terminal; the answer comes back formatted. A terminal that was not
-// reached at all throws ENetHTTPClientException; an HTTP 500 answer throws
-// ERESTException and one that is not XML EXmlError, as the platform's REST
-// client would.
-std::string PerguntarTerminal(const std::string& url, const std::string& corpo) {
+// Asks the terminal and reads its answer. A transport failure throws
+// EHttpTransportError; an HTTP 500 answer throws ERESTException and one that
+// is not XML EXmlError, as the platform's REST client would. The answer is
+// parsed once: the logged form and the two fields come from that document.
+TRespostaSemParar PerguntarTerminal(const std::string& url, const std::string& corpo) {
     plat::HttpRequest req;
     req.method = "POST";
     req.url = url;
@@ -64,10 +66,14 @@ std::string PerguntarTerminal(const std::string& url, const std::string& corpo) 
     GravarLog("REST Execute - fim (ms=" + std::to_string(ms) + ")", true);
     GravarLog("HTTP StatusCode=" + std::to_string(resp.status), true);
     GravarLog("HTTP StatusText=" + resp.reason, true);
-    GravarLog("Retorno =" + resp.body, true);
-    std::string conteudo = plat::XmlDocument::Format(resp.body);
-    GravarLog("Retorno =" + conteudo, true);
-    return conteudo;
+    GravarLog(LinhaRetorno(resp.body), true);
+    const bool declaracao = plat::XmlDocument::HasDeclaration(resp.body);
+    const plat::XmlDocument doc = plat::XmlDocument::Parse(resp.body);
+    std::string().swap(resp.body);  // the body is not needed beside its document
+    size_t tamanho = 0;
+    const std::string formatado = doc.Write(declaracao, kMaxLinhaRetorno, tamanho);
+    GravarLog(LinhaRetorno(formatado, tamanho), true);
+    return LerRespostaSemParar(doc);
 }
 
 }  // namespace
@@ -82,6 +88,11 @@ void TServicoThread::ProcessarAbastecimentosPendentes() {
 void TServicoThread::ConsultarDadosAbastecimento(const plat::PgQuery& qry, std::set<std::string>& inacessiveis) {
     GravarLog(kLinhaInicio, true);
     GravarLog("Controle=" + qry.FieldByName("controle").AsString(), true);
+    // The terminal is shown before the rest of the row is read, so a row that
+    // cannot be read still names it.
+    const std::string ipLog = EnderecoParaLog(qry.FieldByName("bic_ds_ip_sem_parar").AsString());
+    GravarLog("IP SemParar=" + ipLog, true);
+    GravarLog("URL SemParar=" + UrlSemParar(ipLog), true);
     TDadosAbastecimentoSemParar d;
     try {
         d = LerDados(qry);
@@ -90,26 +101,25 @@ void TServicoThread::ConsultarDadosAbastecimento(const plat::PgQuery& qry, std::
         GravarLog(kLinhaFim, true);
         return;
     }
-    const std::string url = UrlSemParar(d.ip);
-    GravarLog("IP SemParar=" + d.ip, true);
-    GravarLog("URL SemParar=" + url, true);
     if (inacessiveis.count(d.ip)) {
         // One switched-off terminal costs one time-out per pass, not one per fueling.
-        GravarLog("Terminal " + d.ip + " sem resposta nesta passagem; abastecimento fica pendente", true);
+        GravarLog("Terminal " + ipLog + " sem resposta nesta passagem; abastecimento fica pendente", true);
         GravarLog(kLinhaFim, true);
         return;
     }
     const std::string validador = Validador(d);
     GravarLog("Validador MD5=" + validador, true);
 
-    std::string conteudo;
+    TRespostaSemParar resposta;
     try {
+        // Only an address goes into the URL: no port, path or credentials.
+        ConferirEnderecoTerminal(d.ip);
         const std::string envio = plat::XmlDocument::Format(MontarEnvelopeSemParar(d, validador));
         GravarLog("XML Envio =" + envio, true);
-        conteudo = PerguntarTerminal(url, envio);
-    } catch (const plat::ENetHTTPClientException& e) {
+        resposta = PerguntarTerminal(UrlSemParar(d.ip), envio);
+    } catch (const plat::EHttpTransportError& e) {
         GravarLog("EXCEPTION REST Execute -> " + Erro(e), true);
-        inacessiveis.insert(d.ip);
+        if (TerminalNaoAlcancado(e.CurlCode(), e.StatusLineReceived())) inacessiveis.insert(d.ip);
         GravarLog(kLinhaFim, true);
         return;
     } catch (const std::exception& e) {
@@ -118,7 +128,7 @@ void TServicoThread::ConsultarDadosAbastecimento(const plat::PgQuery& qry, std::
         return;
     }
 
-    const std::string codigo = TextoEntreTags(conteudo, "<a:codigoResposta>", "</a:codigoResposta>");
+    const std::string& codigo = resposta.codigoResposta;
     GravarLog("codigoResposta=" + codigo, true);
     if (codigo != "0") {
         GravarLog("Pagamento nao autorizado / nao pago", true);
@@ -126,8 +136,7 @@ void TServicoThread::ConsultarDadosAbastecimento(const plat::PgQuery& qry, std::
         return;
     }
 
-    const std::string nsu = TextoEntreTags(conteudo, "<a:nsuSemParar>", "</a:nsuSemParar>");
-    if (GravarPagamento(*vConexao, *vAbastecimentoPrePagoDao, d, nsu) == TResultadoGravacao::Reiniciar)
+    if (GravarPagamento(*vConexao, *vAbastecimentoPrePagoDao, d, resposta.nsuSemParar) == TResultadoGravacao::Reiniciar)
         ReiniciarProcesso("");
     GravarLog(kLinhaFim, true);
 }

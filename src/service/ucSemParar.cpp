@@ -1,7 +1,11 @@
 #include "service/ucSemParar.h"
 
+#include <algorithm>
+
 #include "framework/ucConfiguracao.h"
 #include "framework/ucMd5.h"
+#include "platform/Exceptions.h"
+#include "platform/FormatSettings.h"
 #include "platform/XmlDocument.h"
 
 namespace {
@@ -20,6 +24,63 @@ std::string Elemento(const std::string& nome, const std::string& valor) {
     return "<int:" + nome + ">" + plat::EscapeXmlText(valor) + "</int:" + nome + ">";
 }
 
+bool Digito(char c) { return c >= '0' && c <= '9'; }
+bool Letra(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Four decimal parts of 0-255 without leading zeros (a leading zero would be
+// read as octal by the resolver).
+bool Ipv4(const std::string& s) {
+    int partes = 0;
+    size_t i = 0;
+    while (true) {
+        size_t inicio = i;
+        int valor = 0;
+        while (i < s.size() && Digito(s[i]) && i - inicio < 3) valor = valor * 10 + (s[i++] - '0');
+        const size_t tamanho = i - inicio;
+        if (tamanho == 0 || valor > 255 || (tamanho > 1 && s[inicio] == '0')) return false;
+        ++partes;
+        if (i == s.size()) return partes == 4;
+        if (s[i] != '.' || partes == 4) return false;
+        ++i;
+    }
+}
+
+// Labels of 1-63 letters, digits and '-', not beginning or ending with '-'.
+bool NomeHost(const std::string& s) {
+    if (s.empty() || s.size() > 253) return false;
+    size_t inicio = 0;
+    while (true) {
+        size_t fim = s.find('.', inicio);
+        if (fim == std::string::npos) fim = s.size();
+        const size_t tamanho = fim - inicio;
+        if (tamanho == 0 || tamanho > 63 || s[inicio] == '-' || s[fim - 1] == '-') return false;
+        for (size_t i = inicio; i < fim; ++i)
+            if (!Letra(s[i]) && !Digito(s[i]) && s[i] != '-') return false;
+        if (fim == s.size()) return true;
+        inicio = fim + 1;
+    }
+}
+
+// An optional minus, digits, and optionally the decimal separator and more
+// digits: no NaN, no infinity, no exponent.
+bool NumeroDecimal(const std::string& s) {
+    const char separador = plat::FormatSettings().DecimalSeparator.load();
+    size_t i = !s.empty() && s[0] == '-' ? 1 : 0;
+    auto digitos = [&] {
+        const size_t inicio = i;
+        while (i < s.size() && Digito(s[i])) ++i;
+        return i > inicio;
+    };
+    if (!digitos()) return false;
+    if (i < s.size() && s[i] == separador) {
+        ++i;
+        if (!digitos()) return false;
+    }
+    return i == s.size();
+}
+
+std::string Texto(const std::optional<plat::XmlElementInfo>& e) { return e ? e->text : std::string(); }
+
 }  // namespace
 
 std::string IServicoIntegracaoSTP::Namespace() { return NamespaceServicoSemParar(); }
@@ -27,6 +88,43 @@ std::string IServicoIntegracaoSTP::SoapAction() { return Namespace() + "IServico
 std::string IServicoIntegracaoSTP::DataNamespace() { return NamespaceDadosSemParar(); }
 
 std::string UrlSemParar(const std::string& ip) { return "http://" + ip + ":1217/?WSDL"; }
+
+std::string EnderecoParaLog(const std::string& ip) {
+    std::string out;
+    out.reserve(ip.size());
+    for (size_t i = 0; i < ip.size(); ++i) {
+        const auto c = static_cast<unsigned char>(ip[i]);
+        if (c < 0x20 || c == 0x7F) {
+            out += '?';
+        } else if (c == 0xC2 && i + 1 < ip.size() && static_cast<unsigned char>(ip[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(ip[i + 1]) <= 0x9F) {
+            out += '?';  // a C1 control character, U+0080-U+009F
+            ++i;
+        } else {
+            out += ip[i];
+        }
+    }
+    return out;
+}
+
+bool EnderecoTerminalValido(const std::string& ip) {
+    const bool numerico = !ip.empty() && ip.find_first_not_of("0123456789.") == std::string::npos;
+    return numerico ? Ipv4(ip) : NomeHost(ip);
+}
+
+void ConferirEnderecoTerminal(const std::string& ip) {
+    if (!EnderecoTerminalValido(ip))
+        throw plat::EConvertError("endereco do terminal invalido: '" + EnderecoParaLog(ip) + "'");
+}
+
+void ConferirNumerosSemParar(const TDadosAbastecimentoSemParar& d) {
+    if (d.total.empty()) throw plat::EConvertError("total nulo");
+    const std::pair<const char*, const std::string*> campos[] = {
+        {"total", &d.total}, {"pu", &d.pu}, {"litros", &d.litros}, {"encerrante", &d.encerrante}};
+    for (const auto& [nome, valor] : campos)
+        if (!valor->empty() && !NumeroDecimal(*valor))
+            throw plat::EConvertError(std::string(nome) + " nao e um numero decimal: '" + *valor + "'");
+}
 
 std::string TextoValidador(const TDadosAbastecimentoSemParar& d) {
     return d.codigosemparar + d.datahora + SemVirgula(d.encerrante) + std::to_string(d.bomba) +
@@ -51,6 +149,18 @@ std::string MontarEnvelopeSemParar(const TDadosAbastecimentoSemParar& d, const s
            "</soapenv:Envelope>";
 }
 
+TRespostaSemParar LerRespostaSemParar(const plat::XmlDocument& doc) {
+    TRespostaSemParar r;
+    r.codigoResposta = Texto(doc.FirstElement("a:codigoResposta"));
+    r.nsuSemParar = Texto(doc.FirstElement("a:nsuSemParar"));
+    r.temNsu = !r.nsuSemParar.empty();
+    return r;
+}
+
+TRespostaSemParar LerRespostaSemParar(const std::string& xml) {
+    return LerRespostaSemParar(plat::XmlDocument::Parse(xml));
+}
+
 std::string TextoEntreTags(const std::string& xml, const std::string& abre, const std::string& fecha) {
     size_t inicio = xml.find(abre);
     if (inicio == std::string::npos) return "";
@@ -58,4 +168,30 @@ std::string TextoEntreTags(const std::string& xml, const std::string& abre, cons
     size_t fim = xml.find(fecha, inicio);
     if (fim == std::string::npos) return "";
     return xml.substr(inicio, fim - inicio);
+}
+
+bool TerminalNaoAlcancado(int curlCode, bool statusLineReceived) {
+    constexpr int kNomeNaoResolvido = 6, kSemConexao = 7, kTempoEsgotado = 28;
+    return curlCode == kNomeNaoResolvido || curlCode == kSemConexao ||
+           (curlCode == kTempoEsgotado && !statusLineReceived);
+}
+
+std::string LinhaRetorno(const std::string& conteudo) { return LinhaRetorno(conteudo, conteudo.size()); }
+
+std::string LinhaRetorno(const std::string& inicio, size_t tamanhoConteudo) {
+    static const std::string kPrefixo = "Retorno =";
+    const size_t tamanho = kPrefixo.size() + tamanhoConteudo;
+    if (tamanho <= kMaxLinhaRetorno) return kPrefixo + inicio;
+    // The cut goes back to the first byte of the character it falls in.
+    size_t corte = std::min(kMaxLinhaRetorno - kPrefixo.size(), inicio.size());
+    for (int i = 0;
+         i < 3 && corte > 0 && corte < inicio.size() && (static_cast<unsigned char>(inicio[corte]) & 0xC0) == 0x80; ++i)
+        --corte;
+    const std::string fim = " ... (" + std::to_string(tamanho) + " bytes)";
+    std::string linha;
+    linha.reserve(kPrefixo.size() + corte + fim.size());
+    linha += kPrefixo;
+    linha.append(inicio, 0, corte);
+    linha += fim;
+    return linha;
 }

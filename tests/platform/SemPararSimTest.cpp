@@ -2,6 +2,7 @@
 // service asks it (plat::HttpClient, the exchange's request shape).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "framework/ucMd5.h"
@@ -80,10 +81,12 @@ protected:
         EXPECT_EQ(sim_->Wait(), 0);
     }
 
-    plat::HttpResponse Ask(const Fueling& f, long timeoutMs = 30000) {
+    plat::HttpResponse Ask(const Fueling& f, long timeoutMs = 30000, size_t maxBodyBytes = 0,
+                           const std::string& url = "") {
         plat::HttpRequest req;
         req.method = "POST";
-        req.url = url_;
+        req.url = url.empty() ? url_ : url;
+        req.maxBodyBytes = maxBodyBytes;
         req.headers = {{"Content-Type", "application/xml"}};
         req.body = f.Envelope();
         req.timeoutMs = timeoutMs;
@@ -200,6 +203,78 @@ TEST_F(SemPararSimTest, HangsWithoutAnsweringAndStillStopsCleanly) {
     testsupport::WriteFile(script_, "answer=hang\n");
     EXPECT_THROW(Ask(Fueling{}, 300), plat::ENetHTTPClientException);
     // TearDown: SIGTERM ends the simulator with the connection still held.
+}
+
+TEST_F(SemPararSimTest, PadsAnswersToAGivenSize) {
+    struct Case {
+        std::string rule;
+        size_t elements;  // small elements expected
+    } cases[] = {{"answer=approve nsu=7 size=1048000", 0},
+                 {"answer=approve nsu=7 size=1048000 fill=elements", 87000},
+                 {"answer=code code=1 size=2000 fill=elements", 90}};
+    for (const auto& c : cases) {
+        testsupport::WriteFile(script_, c.rule + "\n");
+        auto resp = Ask(Fueling{});
+        const size_t size = std::stoul(c.rule.substr(c.rule.find("size=") + 5));
+        EXPECT_EQ(resp.body.size(), size) << c.rule;
+        auto doc = plat::XmlDocument::Parse(resp.body);
+        EXPECT_EQ(doc.FirstElement("a:codigoResposta")->text, c.rule.find("approve") != std::string::npos ? "0" : "1")
+            << c.rule;
+        size_t small = 0;
+        for (size_t p = resp.body.find("<a:x>1</a:x>"); p != std::string::npos;
+             p = resp.body.find("<a:x>1</a:x>", p + 1))
+            ++small;
+        EXPECT_GE(small, c.elements) << c.rule;
+        if (c.elements == 0) {
+            EXPECT_EQ(small, 0u) << c.rule;
+        }
+    }
+    // The request log keeps the beginning and the size of a padded answer.
+    auto reqs = Requests();
+    ASSERT_EQ(reqs.size(), 3u);
+    EXPECT_EQ(reqs[0]["answerBytes"], 1048000);
+    EXPECT_LE(reqs[0]["answer"].get<std::string>().size(), 4096u);
+}
+
+// What a transport failure tells the caller: libcurl's code and whether the
+// status line had arrived, never read from the message.
+TEST_F(SemPararSimTest, TransportFailuresCarryTheirCodeAndWhetherAnAnswerBegan) {
+    struct Case {
+        std::string rule;
+        long timeoutMs;
+        size_t maxBody;
+        std::vector<int> codes;
+        bool statusLine, overLimit;
+    } cases[] = {
+        {"answer=close", 30000, 0, {52}, false, false},
+        {"answer=reset", 30000, 0, {55, 56}, false, false},
+        {"answer=hang", 300, 0, {28}, false, false},
+        {"answer=approve size=1048577", 30000, plat::XmlDocument::kMaxBytes, {23}, true, true},
+    };
+    for (const auto& c : cases) {
+        testsupport::WriteFile(script_, c.rule + "\n");
+        try {
+            Ask(Fueling{}, c.timeoutMs, c.maxBody);
+            ADD_FAILURE() << "answered: " << c.rule;
+        } catch (const plat::EHttpTransportError& e) {
+            EXPECT_NE(std::find(c.codes.begin(), c.codes.end(), e.CurlCode()), c.codes.end())
+                << c.rule << ": " << e.CurlCode() << " " << e.what();
+            EXPECT_EQ(e.StatusLineReceived(), c.statusLine) << c.rule;
+            EXPECT_EQ(e.BodyOverLimit(), c.overLimit) << c.rule;
+            EXPECT_EQ(e.className(), "ENetHTTPClientException");
+        }
+    }
+    // Nobody listening: refused.
+    try {
+        Ask(Fueling{}, 30000, 0, "http://127.0.0.2:9/?WSDL");
+        ADD_FAILURE() << "answered on port 9";
+    } catch (const plat::EHttpTransportError& e) {
+        EXPECT_EQ(e.CurlCode(), 7) << e.what();
+        EXPECT_FALSE(e.StatusLineReceived());
+    }
+    // The simulator still answers after dropping connections.
+    testsupport::WriteFile(script_, "answer=approve nsu=1\n");
+    EXPECT_EQ(Ask(Fueling{}).status, 200);
 }
 
 }  // namespace

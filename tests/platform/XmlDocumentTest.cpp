@@ -61,3 +61,18 @@ TEST(XmlDocumentTest, RefusesWhatIsNotPlainWellFormedXml) {
 }
 
 }  // namespace
+
+TEST(XmlDocumentTest, WritesTheBeginningOfALargeDocumentAndItsFullSize) {
+    std::string xml = "<?xml version=\"1.0\"?><r>";
+    for (int i = 0; i < 5000; ++i) xml += "<a:x>1</a:x>";
+    xml += "<t>\xc3\xa1</t></r>";
+    const auto doc = plat::XmlDocument::Parse(xml);
+    for (bool declaration : {false, true}) {
+        const std::string whole = doc.Write(declaration);
+        for (size_t max : {size_t(0), size_t(10), size_t(4096), whole.size() - 1, whole.size(), std::string::npos}) {
+            size_t full = 0;
+            EXPECT_EQ(doc.Write(declaration, max, full), whole.substr(0, max)) << max;
+            EXPECT_EQ(full, whole.size()) << max;
+        }
+    }
+}

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <regex>
 #include <thread>
 
@@ -19,9 +20,11 @@ int NextNet() {
 }
 }  // namespace
 
-StationRun::StationRun(const std::vector<std::string>& variantes)
+StationRun::StationRun(const std::vector<std::string>& variantes, const std::string& executable)
     : db_(std::make_unique<PgTestDatabase>(true, variantes)), net_(NextNet()) {
     exe_ = CopyExecutable(dir_.path());
+    if (!executable.empty())
+        std::filesystem::copy_file(executable, exe_, std::filesystem::copy_options::overwrite_existing);
 }
 
 StationRun::~StationRun() {

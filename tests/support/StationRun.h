@@ -15,8 +15,10 @@ namespace testsupport {
 
 class StationRun {
 public:
-    // variantes: files of db/ loaded after the station database (PgTestDatabase).
-    explicit StationRun(const std::vector<std::string>& variantes = {});
+    // variantes: files of db/ loaded after the station database (PgTestDatabase);
+    // `executable`: another build of the program (e.g. the release one) to
+    // run instead of this build's.
+    explicit StationRun(const std::vector<std::string>& variantes = {}, const std::string& executable = "");
     ~StationRun();
 
     // A loopback address of this test's own (127.X.Y.Z), so that tests

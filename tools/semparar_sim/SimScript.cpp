@@ -60,6 +60,10 @@ const char* KindName(AnswerKind kind) {
             return "notxml";
         case AnswerKind::Hang:
             return "hang";
+        case AnswerKind::Close:
+            return "close";
+        case AnswerKind::Reset:
+            return "reset";
     }
     return "";
 }
@@ -84,6 +88,10 @@ Rule ParseRule(const std::string& line) {
                 r.kind = AnswerKind::NotXml;
             else if (v == "hang")
                 r.kind = AnswerKind::Hang;
+            else if (v == "close")
+                r.kind = AnswerKind::Close;
+            else if (v == "reset")
+                r.kind = AnswerKind::Reset;
             else
                 throw std::runtime_error("resposta desconhecida: " + v);
         } else if (k == "code") {
@@ -102,6 +110,15 @@ Rule ParseRule(const std::string& line) {
             r.delayMs = Number(k, v);
         } else if (k == "times") {
             r.times = Number(k, v);
+        } else if (k == "size") {
+            r.size = static_cast<size_t>(Number(k, v));
+        } else if (k == "fill") {
+            if (v == "text")
+                r.fill = Fill::Text;
+            else if (v == "elements")
+                r.fill = Fill::Elements;
+            else
+                throw std::runtime_error("preenchimento desconhecido: " + v);
         } else {
             throw std::runtime_error("chave desconhecida: " + k);
         }

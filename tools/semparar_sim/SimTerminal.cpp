@@ -28,6 +28,29 @@ const std::vector<std::string> kElements = {"codigoEstabelecimento",
                                             "valorLitro",
                                             "volume"};
 
+constexpr size_t kMaxLoggedAnswer = 4096;
+
+// Pads `xml`, which `tail` will close, to exactly `size` bytes (when there is
+// room): one text element, or 12-byte elements and blanks.
+void Pad(std::string& xml, const std::string& tail, size_t size, Fill fill) {
+    if (size <= xml.size() + tail.size()) return;
+    size_t room = size - xml.size() - tail.size();
+    xml.reserve(size);
+    if (fill == Fill::Elements) {
+        const std::string small = "<a:x>1</a:x>";
+        for (; room >= small.size(); room -= small.size()) xml += small;
+    } else {
+        const std::string open = "<a:observacao>", close = "</a:observacao>";
+        if (room >= open.size() + close.size()) {
+            xml += open;
+            xml.append(room - open.size() - close.size(), 'x');
+            xml += close;
+            room = 0;
+        }
+    }
+    xml.append(room, ' ');
+}
+
 std::string ReadWhole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
@@ -113,7 +136,9 @@ Outgoing Terminal::Handle(const Incoming& in) {
     auto finish = [&](const std::string& result) {
         rec["result"] = result;
         rec["status"] = out.status;
-        rec["answer"] = out.hang ? "" : out.body;
+        // A padded answer is logged by its beginning and size only.
+        rec["answer"] = out.hang ? "" : out.body.substr(0, kMaxLoggedAnswer);
+        rec["answerBytes"] = out.body.size();
         Log(rec.dump());
         std::printf("semparar_sim %s #%llu %s %s -> %s\n", options_.address.c_str(),
                     static_cast<unsigned long long>(sequence_), in.method.c_str(), in.target.c_str(), result.c_str());
@@ -185,6 +210,11 @@ Outgoing Terminal::Handle(const Incoming& in) {
         out.hang = true;
         return finish("hang");
     }
+    if (rule.kind == AnswerKind::Close || rule.kind == AnswerKind::Reset) {
+        out.close = rule.kind == AnswerKind::Close;
+        out.reset = rule.kind == AnswerKind::Reset;
+        return finish(KindName(rule.kind));
+    }
     if (rule.body) {
         out.contentType = "text/plain";
         out.body = *rule.body;
@@ -231,11 +261,14 @@ Outgoing Terminal::Handle(const Incoming& in) {
     el("validador", Value(values, "validador"));
     el("valorAbastecimento", Value(values, "valorAbastecimento"));
     el("volume", Value(values, "volume"));
-    xml += "</a:result></statusPagamentoResponse></s:Body></s:Envelope>";
+    const std::string tail = "</a:result></statusPagamentoResponse></s:Body></s:Envelope>";
+    Pad(xml, tail, rule.size, rule.fill);
+    xml += tail;
     out.contentType = "text/xml; charset=utf-8";
     out.body = xml;
     std::string result = rule.kind == AnswerKind::NoCode ? "nocode" : "code=" + code;
     if (withNsu) result += " nsu=" + nsu;
+    if (rule.size) result += " bytes=" + std::to_string(xml.size());
     return finish(result);
 }
 

@@ -34,7 +34,9 @@ struct Outgoing {
     int status = 200;
     std::string contentType;
     std::string body;
-    bool hang = false;  // the caller holds the connection until Stop()
+    bool hang = false;   // the caller holds the connection until Stop()
+    bool close = false;  // the caller closes the connection without answering
+    bool reset = false;  // the caller resets the connection
     int delayMs = 0;
 };
 

@@ -1,10 +1,14 @@
 // semparar_sim: a Sem Parar payment terminal on a loopback address, for the
 // tests and the demo. See Usage() and SimScript.h.
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -22,6 +26,48 @@ void Usage() {
                  "Prints \"semparar_sim listening on ADDRESS:PORT\" once it accepts connections;\n"
                  "ends on SIGTERM or SIGINT.\n",
                  sim::kCodigoValidadorInvalido);
+}
+
+// The accepted socket of a request, found by its two ends: the server library
+// does not hand it to the handlers.
+int SocketOf(const httplib::Request& req) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+        int fd = 0;
+        try {
+            fd = std::stoi(entry.path().filename().string());
+        } catch (const std::exception&) {
+            continue;
+        }
+        sockaddr_in peer{}, local{};
+        socklen_t n = sizeof peer;
+        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &n) != 0 || peer.sin_family != AF_INET) continue;
+        n = sizeof local;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &n) != 0) continue;
+        char text[INET_ADDRSTRLEN] = {0};
+        inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
+        if (req.remote_addr == text && ntohs(peer.sin_port) == req.remote_port &&
+            ntohs(local.sin_port) == req.local_port)
+            return fd;
+    }
+    return -1;
+}
+
+// Ends the connection under the server library, which then fails to write
+// its answer and closes the socket: a shutdown sends FIN (the client reads
+// nothing), a disconnect with a zero linger sends RST.
+void DropConnection(const httplib::Request& req, bool reset) {
+    const int fd = SocketOf(req);
+    if (fd < 0) return;
+    if (!reset) {
+        shutdown(fd, SHUT_RDWR);
+        return;
+    }
+    linger l{1, 0};
+    setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+    sockaddr unspec{};
+    unspec.sa_family = AF_UNSPEC;
+    connect(fd, &unspec, sizeof unspec);
 }
 
 }  // namespace
@@ -63,6 +109,8 @@ int main(int argc, char** argv) {
     sigaddset(&stopSet, SIGTERM);
     sigaddset(&stopSet, SIGINT);
     pthread_sigmask(SIG_BLOCK, &stopSet, nullptr);
+    // Writing to a connection dropped on purpose must not end the program.
+    signal(SIGPIPE, SIG_IGN);
 
     std::unique_ptr<sim::Terminal> terminal;
     try {
@@ -94,6 +142,11 @@ int main(int argc, char** argv) {
             return;
         }
         if (out.delayMs > 0) terminal->Wait(out.delayMs);
+        if (out.close || out.reset) {
+            DropConnection(req, out.reset);
+            res.status = 503;
+            return;
+        }
         res.status = out.status;
         res.set_content(out.body, out.contentType.c_str());
     };
