@@ -69,6 +69,18 @@ xmlNode* FindElement(xmlNode* node, const std::string& localName) {
     return nullptr;
 }
 
+// libxml2 writes a namespace name as it stands: a '<' in one (never valid in
+// a URI) would come out as text that is not XML.
+bool HasUnwritableNamespace(xmlNode* node) {
+    for (; node; node = node->next) {
+        if (node->type != XML_ELEMENT_NODE) continue;
+        for (xmlNs* ns = node->nsDef; ns; ns = ns->next)
+            if (ns->href && Str(ns->href).find('<') != std::string::npos) return true;
+        if (HasUnwritableNamespace(node->children)) return true;
+    }
+    return false;
+}
+
 bool HasDeclaration(const std::string& text) {
     size_t i = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
     return text.compare(i, 5, "<?xml") == 0;
@@ -106,6 +118,7 @@ XmlDocument XmlDocument::Parse(const std::string& text) {
     }
     if (raw->intSubset || raw->extSubset) throw EXmlError("Declaracao de tipo de documento (DTD) nao permitida");
     if (!xmlDocGetRootElement(raw)) throw EXmlError("XML sem elemento raiz");
+    if (HasUnwritableNamespace(xmlDocGetRootElement(raw))) throw EXmlError("Namespace com '<' nao permitido");
     return XmlDocument(std::move(impl));
 }
 
