@@ -26,6 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 // Present only in sanitizer builds.
 extern "C" __attribute__((weak)) void __sanitizer_set_death_callback(void (*callback)(void));
+// GCC's UndefinedBehaviorSanitizer is a runtime of its own that ignores the
+// death callback above: it aborts instead of exiting, and the SIGABRT handler
+// below names the input. UBSAN_OPTIONS can still say otherwise.
+extern "C" const char* __ubsan_default_options() { return "abort_on_error=1"; }
 
 #ifndef FUZZ_TARGET_NAME
 #define FUZZ_TARGET_NAME "target"
