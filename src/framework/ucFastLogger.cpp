@@ -1,14 +1,15 @@
 #include "framework/ucFastLogger.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "framework/ucLog.h"
 #include "platform/Clock.h"
-#include "platform/Exceptions.h"
 #include "platform/Paths.h"
 
 namespace fs = std::filesystem;
@@ -32,11 +33,13 @@ bool WriteAll(int fd, const char* data, size_t size) {
 }  // namespace
 
 TFastLogger::TFastLogger(const std::string& APasta, const std::string& AAplicativo, int AMaxSizeMB)
-    : FMaxSizeMB(AMaxSizeMB) {
-    plat::ForceDirectories(APasta);
-    FArquivo = plat::JoinPath(APasta, AAplicativo + ".log");
-    EnsureFile(FArquivo);
-    if (!OpenFile(false)) throw plat::EInOutError("Não foi possível abrir o arquivo de log " + FArquivo);
+    : FPasta(APasta),
+      FArquivo(plat::JoinPath(APasta, AAplicativo + ".log")),
+      FMaxBytes(static_cast<std::uintmax_t>(AMaxSizeMB) * 1024 * 1024) {
+    {
+        std::lock_guard<std::recursive_mutex> write(FWriteLock);
+        OpenFile(false);
+    }
     FThread = std::thread([this] { Execute(); });
 }
 
@@ -50,8 +53,7 @@ TFastLogger::~TFastLogger() {
     Flush();
     std::lock_guard<std::recursive_mutex> lock(FWriteLock);
     FActive = false;
-    if (FFile >= 0) ::close(FFile);
-    FFile = -1;
+    CloseFile();
 }
 
 bool TFastLogger::EnsureFile(const std::string& path) {
@@ -65,13 +67,52 @@ bool TFastLogger::EnsureFile(const std::string& path) {
     return ok;
 }
 
-bool TFastLogger::OpenFile(bool truncate) {
+void TFastLogger::CloseFile() {
     if (FFile >= 0) ::close(FFile);
+    FFile = -1;
+}
+
+bool TFastLogger::OpenFile(bool truncate) {
+    CloseFile();
+    plat::ForceDirectories(FPasta);
+    EnsureFile(FArquivo);
     // O_APPEND: every write lands at the current end, so another process
     // writing the same file never has its lines overwritten.
     int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (truncate ? O_TRUNC : 0);
     FFile = ::open(FArquivo.c_str(), flags, 0644);
+    struct stat st {};
+    if (FFile < 0 || ::fstat(FFile, &st) != 0) {
+        const int erro = errno;
+        CloseFile();
+        ReportarLogIndisponivel(FArquivo, std::strerror(erro));
+        return false;
+    }
+    FTamanho = static_cast<std::uintmax_t>(st.st_size);
+    ReportarLogDisponivel();
+    return true;
+}
+
+bool TFastLogger::FollowPath() {
+    struct stat aberto {};
+    struct stat caminho {};
+    if (::fstat(FFile, &aberto) == 0 && ::stat(FArquivo.c_str(), &caminho) == 0 && aberto.st_dev == caminho.st_dev &&
+        aberto.st_ino == caminho.st_ino) {
+        FTamanho = static_cast<std::uintmax_t>(aberto.st_size);
+        return true;
+    }
+    // Removed or replaced (by hand, or moved away by another process's
+    // rotation): lines written to the old file would be lost with it.
+    return OpenFile(false);
+}
+
+bool TFastLogger::Aberto() {
+    std::lock_guard<std::recursive_mutex> write(FWriteLock);
     return FFile >= 0;
+}
+
+void TFastLogger::Reabrir() {
+    std::lock_guard<std::recursive_mutex> write(FWriteLock);
+    if (FActive && FFile < 0) OpenFile(false);
 }
 
 void TFastLogger::Log(const std::string& Msg) {
@@ -103,10 +144,19 @@ void TFastLogger::ProcessQueue() {
         std::lock_guard<std::mutex> lock(FQueueLock);
         batch.swap(FQueue);
     }
-    for (const auto& line : batch)
+    if (batch.empty()) return;
+    // Without a file the batch is dropped; the service's cycle calls Reabrir.
+    if (FFile < 0 || !FollowPath()) return;
+    for (const auto& line : batch) {
         if (!WriteBuffered(line)) break;  // this pass's lines are lost, as a failed write loses them
+        FTamanho += line.size();
+        if (FTamanho >= FMaxBytes) {
+            FlushBuffer();
+            CheckRotate();
+            if (FFile < 0) break;
+        }
+    }
     FlushBuffer();
-    CheckRotate();
 }
 
 void TFastLogger::Flush() {
@@ -116,15 +166,17 @@ void TFastLogger::Flush() {
 }
 
 void TFastLogger::CheckRotate() {
-    std::error_code ec;
-    auto size = fs::file_size(FArquivo, ec);
-    if (ec || static_cast<double>(size) / 1024.0 / 1024.0 < FMaxSizeMB) return;
-    ::close(FFile);
-    FFile = -1;
-    plat::SystemSleeper().Sleep(std::chrono::milliseconds(3000));
+    if (FTamanho < FMaxBytes) return;
+    const auto agora = plat::SystemClock().Monotonic();
+    // Meanwhile the lines go on into the current file.
+    if (FRotacaoFalhou && agora < FProximaRotacao) return;
+    // No pause before archiving: the write lock is held, and no handle of
+    // another process keeps the file from being copied here.
+    CloseFile();
+    const bool archived = RotacionarLog(FArquivo);
+    FRotacaoFalhou = !archived;
+    FProximaRotacao = agora + kRetryRotation;
     // Emptied only once it is safely archived; otherwise it keeps growing.
-    bool archived = RotacionarLog(FArquivo);
-    EnsureFile(FArquivo);
     OpenFile(archived);
 }
 
@@ -142,10 +194,7 @@ void InitFastLogger() {
     std::lock_guard<std::mutex> lock(gInstanceLock);
     if (gInitialised) return;
     gInitialised = true;
-    const std::string aplicativo = GetNomeExecutavel();
-    const std::string pasta = GetPastaLog();
-    plat::ForceDirectories(pasta);
-    gInstance = std::make_shared<TFastLogger>(pasta, aplicativo, 10);
+    gInstance = std::make_shared<TFastLogger>(GetPastaLog(), GetNomeExecutavel(), 10);
 }
 
 void FreeFastLogger() {

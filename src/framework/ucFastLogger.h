@@ -3,7 +3,9 @@
 // thread drains the queue into the log file every 50 ms. The hot path never
 // waits for the disk: the queue has its own short lock, the file its own.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -12,30 +14,48 @@
 
 class TFastLogger {
 public:
+    // A log that cannot be opened does not stop the program: its lines are
+    // dropped until Reabrir succeeds.
     TFastLogger(const std::string& APasta, const std::string& AAplicativo, int AMaxSizeMB);
     ~TFastLogger();
     TFastLogger(const TFastLogger&) = delete;
     TFastLogger& operator=(const TFastLogger&) = delete;
 
     void Log(const std::string& Msg);
-    // Writes every queued line, flushes, then checks the size.
+    // Writes every queued line, rotating as soon as the file reaches the
+    // threshold, and flushes.
     void ProcessQueue();
     void Flush();
     const std::string& Arquivo() const { return FArquivo; }
+    // True while a log file is open.
+    bool Aberto();
+    // Tries once more to open a log that could not be opened.
+    void Reabrir();
 
     // Creates a missing log file with one first line holding its own path.
     static bool EnsureFile(const std::string& path);
 
+    // A failed rotation waits this long before the next attempt.
+    static constexpr std::chrono::minutes kRetryRotation{1};
+
 private:
-    void CheckRotate();  // FWriteLock held
-    bool OpenFile(bool truncate);
+    // The rest below run with FWriteLock held.
+    bool OpenFile(bool truncate);                 // as at start: folder, first line, append
+    bool FollowPath();                            // the path still names the open file
+    void CheckRotate();                           // rotates when the counted size reached the threshold
     bool WriteBuffered(const std::string& text);  // through the 4096-byte buffer
     bool FlushBuffer();
+    void CloseFile();
     void Execute();
 
+    std::string FPasta;
     std::string FArquivo;
-    int FMaxSizeMB;
+    std::uintmax_t FMaxBytes;
     int FFile = -1;
+    // Bytes in the file: read once per batch, then counted as lines are written.
+    std::uintmax_t FTamanho = 0;
+    bool FRotacaoFalhou = false;
+    std::chrono::steady_clock::time_point FProximaRotacao{};
     std::string FBuffer;
     std::deque<std::string> FQueue;
     std::mutex FQueueLock;

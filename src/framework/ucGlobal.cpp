@@ -17,12 +17,19 @@ double TruncarCasas(int casas, double valor) {
     if (casas < 0) throw plat::EConvertError("'' is not a valid integer value");
     const std::string digits = std::string("100000000000000").substr(0, static_cast<size_t>(casas) + 1);
     if (casas > 9) throw plat::EConvertError("'" + digits + "' is not a valid integer value");
+    // A value that is not a number has no places to cut, and must not go on
+    // into SQL as a bare NAN or INF.
+    if (!std::isfinite(valor))
+        throw plat::EConvertError("'" + plat::FloatToStr(valor) + "' is not a valid floating point value");
     const double fator = static_cast<double>(std::stoll(digits));
     double escalado = valor * fator;
     // Truncated only when its text shows a decimal separator "," (the
-    // process format of the stations); with "." nothing is cut.
+    // process format of the stations); with "." nothing is cut. The 64-bit
+    // conversion refuses what it cannot hold instead of wrapping around.
+    if (!std::isfinite(escalado))
+        throw plat::EConvertError("'" + plat::FloatToStr(escalado) + "' is not a valid integer value");
     if (plat::FloatToStr(escalado).find(',') != std::string::npos)
-        escalado = static_cast<double>(static_cast<int64_t>(escalado));
+        escalado = static_cast<double>(plat::TruncToInt64(escalado));
     return escalado / fator;
 }
 

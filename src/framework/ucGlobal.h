@@ -60,6 +60,9 @@ std::string Formatar(const char* formato, Inteiros... valores) {
     std::snprintf(buf, sizeof buf, formato, static_cast<int>(valores)...);
     return buf;
 }
+// Cuts the value to `casas` decimal places (0-9) under the comma format.
+// Throws EConvertError for more places, a value that is not finite, or one
+// whose scaled form does not fit a 64-bit integer.
 double TruncarCasas(int casas, double valor);
 std::string GetFusoHorario();
 template <typename T>

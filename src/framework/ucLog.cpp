@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 
@@ -21,6 +23,7 @@ std::atomic<bool> LogRapido{true};
 namespace {
 
 std::atomic<int> gContadorTamanho{0};
+std::atomic<bool> gIndisponivelRelatado{false};
 // Serialises the synchronous writer inside this process, so that a rotation
 // never runs while another thread appends. Other processes append with
 // O_APPEND, one write per line.
@@ -83,6 +86,22 @@ std::string FormatarLinhaLog(const std::string& psMensagem) {
 void SetRotationFailureReporter(std::function<void(const std::string&)> reporter) {
     std::lock_guard<std::mutex> lock(gReporterMutex);
     gReporter = std::move(reporter);
+}
+
+void ReportarLogIndisponivel(const std::string& psArquivoLog, const std::string& psMotivo) {
+    if (gIndisponivelRelatado.exchange(true)) return;
+    const std::string linha = GetNomeExecutavel() +
+                              ": log indisponivel, linhas descartadas ate reabrir: " + psArquivoLog + ": " + psMotivo +
+                              "\n";
+    std::fputs(linha.c_str(), stderr);
+    std::fflush(stderr);
+}
+
+void ReportarLogDisponivel() { gIndisponivelRelatado = false; }
+
+void ReabrirLog() {
+    if (!LogRapido) return;
+    if (auto logger = FastLogger()) logger->Reabrir();
 }
 
 void ResetLogSizeCounterForTesting() { gContadorTamanho = 0; }
@@ -150,12 +169,18 @@ void GravarLog(const std::string& psMensagem, bool pbRemoverAcentos, bool pbGrav
     try {
         std::lock_guard<std::mutex> lock(gSyncMutex);
         const std::string pasta = GetPastaLog();
-        if (!plat::ForceDirectories(pasta)) return;
         const std::string arquivo = GetArquivoLog();
+        if (!plat::ForceDirectories(pasta)) {
+            ReportarLogIndisponivel(arquivo, "a pasta nao pode ser criada");
+            return;
+        }
         VerificarTamanhoLog(arquivo);
         int fd = ::open(arquivo.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-        if (fd < 0) return;
-        WriteAll(fd, FormatarLinhaLog(texto) + "\r\n");
+        if (fd < 0) {
+            ReportarLogIndisponivel(arquivo, std::strerror(errno));
+            return;
+        }
+        if (WriteAll(fd, FormatarLinhaLog(texto) + "\r\n")) ReportarLogDisponivel();
         ::close(fd);
     } catch (...) {
         // A log line must never break its caller.

@@ -38,5 +38,15 @@ std::string FormatarLinhaLog(const std::string& psMensagem);
 // a message box.
 void SetRotationFailureReporter(std::function<void(const std::string&)> reporter);
 
+// A log that cannot be written never stops the program: its lines are
+// dropped, and standard error (the journal under systemd) is told once, with
+// the path and the cause. Once a line is written again, a later failure is
+// told again.
+void ReportarLogIndisponivel(const std::string& psArquivoLog, const std::string& psMotivo);
+void ReportarLogDisponivel();
+// Called at each service cycle: the queued writer tries again to open a log
+// it could not open (the direct writer tries at every line anyway).
+void ReabrirLog();
+
 // Restarts the synchronous writer's size-check count (tests only).
 void ResetLogSizeCounterForTesting();

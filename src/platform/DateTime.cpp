@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "platform/Clock.h"
+#include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
 
 namespace plat {
@@ -34,6 +35,10 @@ void CivilFromDays(long z, int& y, int& m, int& d) {
 }
 
 const long kEpochOffset = 25569;  // 1970-01-01 as days since 1899-12-30
+// The platform's date range, 0001-01-01 to 9999-12-31: beyond it a day count
+// would not even fit the integer it is converted to.
+const double kPrimeiroDia = -693593;
+const double kUltimoDia = 2958465;
 
 std::string Pad(int v, int width) {
     std::string s = std::to_string(v);
@@ -53,6 +58,8 @@ TDateTime EncodeDateTime(const DateTimeParts& p) {
 DateTimeParts DecodeDateTime(TDateTime dt) {
     DateTimeParts p;
     double whole = std::trunc(dt);
+    if (!(whole >= kPrimeiroDia && whole <= kUltimoDia))
+        throw EConvertError("'" + FloatToStr(dt) + "' is not a valid date and time");
     long long ms = std::llround(std::fabs(dt - whole) * 86400000.0);
     long days = static_cast<long>(whole);
     if (ms >= 86400000) {

@@ -13,6 +13,8 @@ struct DateTimeParts {
 };
 
 TDateTime EncodeDateTime(const DateTimeParts& p);
+// Throws EConvertError outside 0001-01-01 to 9999-12-31 and for a value that
+// is not finite; so do FormatDateTime and ToTimePoint, which decode.
 DateTimeParts DecodeDateTime(TDateTime dt);
 // Local time of the process clock.
 TDateTime Now();

@@ -116,4 +116,13 @@ int StrToInt(const std::string& text) {
     return static_cast<int>(v);
 }
 
+int64_t TruncToInt64(double value) {
+    // -2^63 is exact in a double and fits; 2^63 is the first value that does not.
+    constexpr double kLimite = 9223372036854775808.0;
+    const double inteiro = std::trunc(value);
+    if (!(inteiro >= -kLimite && inteiro < kLimite))
+        throw EConvertError("'" + FloatToStr(value) + "' is not a valid integer value");
+    return static_cast<int64_t>(inteiro);
+}
+
 }  // namespace plat

@@ -39,4 +39,9 @@ int64_t StrToInt64(const std::string& text);
 int StrToInt(const std::string& text);
 bool TryStrToInt64(const std::string& text, int64_t& value);
 
+// Whole part of a real number (truncated toward zero) as a 64-bit integer.
+// A value that is not finite or whose whole part does not fit throws
+// EConvertError: the bare conversion would be undefined behaviour there.
+int64_t TruncToInt64(double value);
+
 }  // namespace plat

@@ -1,8 +1,12 @@
 #include "platform/IniFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -35,6 +39,50 @@ bool SectionName(const std::string& line, std::string& name) {
     name = Trim(t.substr(1, t.size() - 2));
     return true;
 }
+
+[[noreturn]] void Falha(const std::string& path, int erro) {
+    throw EInOutError("Não foi possível gravar o arquivo " + path + ": " + std::strerror(erro));
+}
+
+// A new file beside the target, removed unless renamed into its place.
+class TempFile {
+public:
+    explicit TempFile(const std::string& target) : path_(target + ".XXXXXX"), target_(target) {
+        fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
+        if (fd_ < 0) Falha(target_, errno);
+    }
+    ~TempFile() {
+        if (fd_ >= 0) ::close(fd_);
+        if (!renamed_) ::unlink(path_.c_str());
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    int fd() const { return fd_; }
+    void Write(const std::string& data) {
+        size_t done = 0;
+        while (done < data.size()) {
+            ssize_t n = ::write(fd_, data.data() + done, data.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) Falha(target_, errno);
+            done += static_cast<size_t>(n);
+        }
+    }
+    // Puts the file in the target's place.
+    void Commit() {
+        const int fd = fd_;
+        fd_ = -1;
+        if (::fsync(fd) != 0 || ::close(fd) != 0) Falha(target_, errno);
+        if (::rename(path_.c_str(), target_.c_str()) != 0) Falha(target_, errno);
+        renamed_ = true;
+    }
+
+private:
+    std::string path_;
+    std::string target_;
+    int fd_ = -1;
+    bool renamed_ = false;
+};
 
 bool KeyValue(const std::string& line, std::string& key, std::string& value) {
     std::string t = Trim(line);
@@ -166,24 +214,29 @@ void IniFile::DeleteKey(const std::string& section, const std::string& key) {
 }
 
 void IniFile::Save() const {
-    fs::path target(path_);
-    if (target.has_parent_path()) ForceDirectories(target.parent_path().string());
-    std::string tmp = path_ + ".tmp" + std::to_string(getpid());
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        for (const auto& l : lines_) out << l << "\r\n";
-        out.flush();
-        if (!out) {
-            std::remove(tmp.c_str());
-            throw EInOutError("Não foi possível gravar o arquivo " + path_);
-        }
-    }
+    // Through a link, the file it names is the one replaced.
     std::error_code ec;
-    fs::rename(tmp, path_, ec);
-    if (ec) {
-        std::remove(tmp.c_str());
-        throw EInOutError("Não foi possível gravar o arquivo " + path_ + ": " + ec.message());
+    fs::path target(path_);
+    if (fs::is_symlink(fs::symlink_status(target, ec))) {
+        target = fs::weakly_canonical(target, ec);
+        if (ec) throw EInOutError("Não foi possível gravar o arquivo " + path_ + ": " + ec.message());
     }
+    if (target.has_parent_path()) ForceDirectories(target.parent_path().string());
+
+    std::string text;
+    for (const auto& l : lines_) text += l + "\r\n";
+
+    // The file may hold the database password: a new one is the owner's
+    // alone, and a replaced one keeps its mode and owner.
+    struct stat atual {};
+    const bool existe = ::stat(target.c_str(), &atual) == 0;
+    if (existe && !S_ISREG(atual.st_mode)) Falha(path_, S_ISDIR(atual.st_mode) ? EISDIR : EINVAL);
+    TempFile tmp(target.string());
+    // Owner first: a change of owner clears the set-id bits of the mode.
+    if (existe && ::fchown(tmp.fd(), atual.st_uid, atual.st_gid) != 0) Falha(path_, errno);
+    if (::fchmod(tmp.fd(), existe ? (atual.st_mode & 07777) : 0600) != 0) Falha(path_, errno);
+    tmp.Write(text);
+    tmp.Commit();
 }
 
 }  // namespace plat

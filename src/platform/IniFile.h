@@ -3,7 +3,9 @@
 // in any letter case (accented Latin letters folded too, for "CONFIGURAÇÃO"),
 // values trimmed, CRLF or LF lines. Files written by older tools in
 // Windows-1252 are read too; we always write UTF-8. A write replaces the file
-// in one rename, so a failure never leaves it truncated.
+// in one rename, so a failure never leaves it truncated; the new file keeps
+// the mode and owner of the one it replaces, and a file made anew is 0600
+// (PDVService.ini holds the database password).
 #include <string>
 #include <vector>
 
@@ -34,7 +36,7 @@ private:
         long end = 0;       // line after the section's last key
     };
     Position Find(const std::string& section, const std::string& key) const;
-    void Save() const;  // throws EInOutError
+    void Save() const;  // throws EInOutError; the file is then unchanged
 
     std::string path_;
     std::vector<std::string> lines_;

@@ -82,6 +82,16 @@ std::string NumericText(std::string s) {
     return s;
 }
 
+// Whole part of a numeric's text, read exactly: through a double, integers
+// above 2^53 would come back rounded. NaN, infinities and values beyond 64
+// bits are not integers.
+int64_t NumericWholePart(const std::string& raw) {
+    int64_t v;
+    if (!TryStrToInt64(raw.substr(0, raw.find('.')), v))
+        throw EConvertError("'" + raw + "' is not a valid integer value");
+    return v;
+}
+
 int ReadDigits(const std::string& s, size_t& i, size_t count) {
     if (i + count > s.size()) throw EConvertError("'" + s + "' is not a valid date and time");
     int v = 0;
@@ -252,8 +262,8 @@ int64_t PgField::AsLargeInt() const {
     if (IsNull()) return 0;
     FieldType t = DataType();
     if (t == FieldType::ftBoolean) return RawText() == "t" ? 1 : 0;
-    if (t == FieldType::ftBCD || t == FieldType::ftFloat || IsDateType(t))
-        return static_cast<int64_t>(std::trunc(AsFloat()));
+    if (t == FieldType::ftBCD) return NumericWholePart(RawText());
+    if (t == FieldType::ftFloat || IsDateType(t)) return TruncToInt64(AsFloat());
     return StrToInt64(AsString());
 }
 

@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "framework/ucUtilsSQL.h"
 #include "platform/Exceptions.h"
 #include "platform/TextCodec.h"
+#include "schema/ScriptListManifest.h"
 #include "schema/ScriptLists.h"
 
 namespace {
@@ -149,12 +151,28 @@ bool TSistemaScriptBusiness::ExecutarScript(int piNumero, const std::string& psS
     return resultado;
 }
 
+int TSistemaScriptBusiness::PosicaoParada() const {
+    const int total = static_cast<int>(vLista->size());
+    const int comPendentes = std::min(total, ScriptListSize('C'));
+    for (int i = 0; i < comPendentes; ++i)
+        if ((*vLista)[static_cast<std::size_t>(i)] == ScriptListPlaceholder('C', i)) return i;
+    return total;
+}
+
 void TSistemaScriptBusiness::ExecutarAtualizacao() {
     CarregarScriptTeste();
     const int proximo = PrepararTabelasScript();
+    // The registry is shared with the point-of-sale program, and a number
+    // once registered is never run again: a placeholder registered as failed
+    // would keep the real statement of a later build from ever running, and
+    // so would any number registered above it.
+    const int parada = PosicaoParada();
     try {
-        for (int i = proximo; i < static_cast<int>(vLista->size()); ++i)
-            ExecutarScript(i, (*vLista)[static_cast<std::size_t>(i)], false);
+        for (int i = proximo; i < parada; ++i) ExecutarScript(i, (*vLista)[static_cast<std::size_t>(i)], false);
+        if (proximo <= parada && parada < static_cast<int>(vLista->size()))
+            GravarLog("AtualizaEstruturaBanco - scripts parados na posicao " + std::to_string(parada) +
+                          ": texto nao incluido nesta versao",
+                      true);
         VerificaInconsistencias();
     } catch (...) {
         // Each script already logged its own outcome; what stops the loop
@@ -187,7 +205,9 @@ void TSistemaScriptBusiness::VerificaInconsistencias() {
     for (; !qryConsulta.Eof(); qryConsulta.Next())
         registrados.try_emplace(qryConsulta.FieldByName("scr_cd_id").AsInteger(),
                                 qryConsulta.FieldByName("scr_ds_script").AsString());
-    for (int i = 0; i < static_cast<int>(vLista->size()); ++i) {
+    // Repairs stop where the run stops, for the same reason.
+    const int parada = PosicaoParada();
+    for (int i = 0; i < parada; ++i) {
         const std::string s = (*vLista)[static_cast<std::size_t>(i)];
         const auto achado = registrados.find(i);
         if (achado == registrados.end()) {

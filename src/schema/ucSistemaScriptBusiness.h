@@ -6,6 +6,11 @@
 // highest registered number, so a number once registered, executed or
 // failed, is not run again by a normal run.
 //
+// A run never sends nor registers an entry that only keeps its place (the
+// placeholder text the lists give for that position), nor anything after the
+// first one: the registry is shared with the point-of-sale program, and a
+// number registered here would keep the real statement from ever running.
+//
 // Every statement runs alone, in auto-commit, never inside a transaction
 // (some, like CREATE INDEX CONCURRENTLY, cannot), so a run that stops
 // half-way keeps what it applied.
@@ -49,10 +54,14 @@ public:
     // beside the executable.
     void CarregarScriptTeste();
     // Repair pass of the point-of-sale program: re-runs registered scripts
-    // whose stored text differs from the list.
+    // whose stored text differs from the list, up to the first placeholder.
     void VerificaInconsistencias();
 
     const std::vector<std::string>& Lista() const { return *vLista; }
+
+    // Number of the first entry that is its position's placeholder, or the
+    // list's count when there is none.
+    int PosicaoParada() const;
 
 private:
     // A text as an SQL literal, escaped by libpq for this connection.

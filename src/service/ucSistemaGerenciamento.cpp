@@ -106,6 +106,7 @@ void TSistemaGerenciamento::SondarCodigoClienteNovo() {
 }
 
 bool TSistemaGerenciamento::ServicoProcessar(int piSeguntosWait, int piMaxProcessamentos) {
+    ReabrirLog();  // a log that could not be opened is tried again once a cycle
     GravarLog("SistemaGerenciamento - ServicoProcessar - Inicio", true);
     GravarLog("SistemaGerenciamento - ServicoProcessar - RegistrarSistemaDispositivo", true);
     RegistrarSistemaDispositivo();

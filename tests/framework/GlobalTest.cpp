@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <regex>
 
 #include "framework/ucGlobal.h"
@@ -22,6 +24,30 @@ TEST(TruncarCasas, CutsDecimalPlacesUnderTheCommaFormat) {
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(TruncarCasas(c.casas, c.value), c.expected) << c.value;
     EXPECT_THROW(TruncarCasas(10, 1.0), plat::EConvertError);
+}
+
+TEST(TruncarCasas, RefusesValuesItCannotCutInsteadOfWrappingAround) {
+    plat::FormatSettings().DecimalSeparator = ',';
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        int casas;
+        double value;
+        bool converte;
+    } cases[] = {
+        // The scaled value at the edges of the 64-bit range still converts.
+        {2, 9.2e16, true},  {0, -0x1p63, true}, {0, std::nextafter(0x1p63, 0.0), true},
+        {2, 1.5e17, false}, {0, 0x1p63, false}, {0, std::nextafter(-0x1p63, -inf), false},
+        {9, 1e300, false},  {2, nan, false},    {2, inf, false},
+        {0, -inf, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        if (c.converte)
+            EXPECT_DOUBLE_EQ(TruncarCasas(c.casas, c.value), c.value);
+        else
+            EXPECT_THROW(TruncarCasas(c.casas, c.value), plat::EConvertError);
+    }
 }
 
 TEST(TruncarCasas, DoesNotCutUnderThePointFormat) {

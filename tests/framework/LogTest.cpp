@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <regex>
 #include <set>
 #include <thread>
@@ -17,11 +21,13 @@ using testsupport::ReadLines;
 
 namespace {
 
-const std::regex kLine(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{3} (.*))");
+// The stamp alone: std::regex recurses per character, and lines run to megabytes.
+const std::regex kStamp(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{3} )");
+
+bool Stamped(const std::string& line) { return line.size() >= 24 && std::regex_match(line.substr(0, 24), kStamp); }
 
 std::string Message(const std::string& line) {
-    std::smatch m;
-    return std::regex_match(line, m, kLine) ? m[1].str() : "<malformed: " + line + ">";
+    return Stamped(line) ? line.substr(24) : "<malformed: " + line.substr(0, 200) + ">";
 }
 
 std::string Archive(int n) { return GetPastaLog() + GetNomeExecutavel() + "." + std::to_string(n) + ".log.zip"; }
@@ -239,3 +245,205 @@ TEST(DirectLog, ConcurrentThreadsAcrossARotationLoseAndDuplicateNothing) {
     ResetLogSizeCounterForTesting();
     EXPECT_GE(WriteConcurrentlyAndCheck(8, 4000), 1);
 }
+
+namespace {
+
+// Monotonic time that moves only when the test says so.
+class FakeClock : public plat::Clock {
+public:
+    std::chrono::steady_clock::time_point Monotonic() const override {
+        return std::chrono::steady_clock::time_point(std::chrono::seconds(1000 + seconds_.load()));
+    }
+    void SetSeconds(int s) { seconds_ = s; }
+
+private:
+    std::atomic<int> seconds_{0};
+};
+
+class CountingSleeper : public plat::Sleeper {
+public:
+    void Sleep(std::chrono::milliseconds) override { ++calls; }
+    std::atomic<int> calls{0};
+};
+
+// The file's bytes before its last line (a file of one line: 0).
+size_t BytesBeforeLastLine(const std::string& text) {
+    if (text.size() < 3) return 0;
+    size_t p = text.rfind("\r\n", text.size() - 3);
+    return p == std::string::npos ? 0 : p + 2;
+}
+
+std::vector<std::string> MessagesIn(const std::string& text) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (size_t p; (p = text.find("\r\n", start)) != std::string::npos; start = p + 2)
+        out.push_back(Message(text.substr(start, p - start)));
+    return out;
+}
+
+// Stamped lines as their message, the log's own path as "<path>", others as they stand.
+std::vector<std::string> Shown(const std::vector<std::string>& lines, const std::string& log) {
+    std::vector<std::string> out;
+    for (const auto& l : lines) out.push_back(l == log ? "<path>" : Stamped(l) ? Message(l) : l);
+    return out;
+}
+
+}  // namespace
+
+TEST(QueuedLog, RotatesWithinABatchAsSoonAsTheFileReachesTheThreshold) {
+    testsupport::TempRoot root;
+    LogRapido = true;
+    const std::string log = GetArquivoLog();
+    fs::create_directories(GetPastaLog());
+    // 50 bytes short of the threshold, in one line.
+    testsupport::WriteFile(log, std::string(kLogRotateBytes - 52, 'z') + "\r\n");
+    InitFastLogger();
+    const std::string pad(1024 * 1024, 'x');
+    const int lines = 14;
+    for (int i = 0; i < lines; ++i) GravarLog("B" + std::to_string(i) + " " + pad, false);
+    FastLogger()->Flush();
+    FreeFastLogger();
+
+    std::vector<std::string> files;
+    int archives = 0;
+    while (fs::exists(Archive(archives))) ++archives;
+    for (int n = archives - 1; n >= 0; --n) files.push_back(UnzipEntry(Archive(n)));
+    files.push_back(ReadFile(log));
+    EXPECT_EQ(archives, 2) << "14 MiB after the first line: two rotations";
+    std::vector<std::string> seen;
+    for (size_t f = 0; f < files.size(); ++f) {
+        EXPECT_LT(BytesBeforeLastLine(files[f]), kLogRotateBytes)
+            << "file " << f << " passed the threshold by more than one line";
+        for (const auto& m : MessagesIn(files[f]))
+            if (m.rfind("B", 0) == 0) seen.push_back(m.substr(0, m.find(' ')));
+    }
+    std::vector<std::string> expected;
+    for (int i = 0; i < lines; ++i) expected.push_back("B" + std::to_string(i));
+    EXPECT_EQ(seen, expected) << "every line once, in order";
+}
+
+TEST(QueuedLog, ALogFileTakenAwayIsStartedAnewAtItsPath) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& log)> takeAway;
+        std::vector<std::string> expected;  // the file at the path afterwards
+    };
+    const std::vector<Case> cases = {
+        {"moved away", [](const std::string& log) { fs::rename(log, log + ".antigo"); }, {"<path>", "depois"}},
+        {"removed with its folder", [](const std::string&) { fs::remove_all(GetPastaLog()); }, {"<path>", "depois"}},
+        {"replaced by another file",
+         [](const std::string& log) {
+             fs::rename(log, log + ".antigo");
+             testsupport::WriteFile(log, "outro\r\n");
+         },
+         {"outro", "depois"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempRoot root;
+        LogRapido = true;
+        InitFastLogger();
+        const std::string log = GetArquivoLog();
+        GravarLog("antes", true, true);
+        c.takeAway(log);
+        GravarLog("depois", true, true);
+        FreeFastLogger();
+        EXPECT_EQ(Shown(ReadLines(log), log), c.expected);
+        if (fs::exists(log + ".antigo")) {
+            EXPECT_EQ(ReadFile(log + ".antigo").find("depois"), std::string::npos) << "nothing more into the old file";
+        }
+    }
+}
+
+TEST(QueuedLog, AFailedRotationIsRetriedOnceAMinuteWhileLinesGoOn) {
+    testsupport::TempRoot root;
+    LogRapido = true;
+    auto clock = std::make_shared<FakeClock>();
+    auto sleeper = std::make_shared<CountingSleeper>();
+    plat::SetClock(clock);
+    plat::SetSleeper(sleeper);
+    std::vector<std::string> reports;
+    std::mutex reportsLock;
+    SetRotationFailureReporter([&](const std::string& t) {
+        std::lock_guard<std::mutex> lock(reportsLock);
+        reports.push_back(t);
+    });
+    const std::string log = GetArquivoLog();
+    MakeFileOfSize(log, kLogRotateBytes);
+    // A non-empty folder where the working copy goes makes every rotation fail.
+    const std::string copia = GetPastaLog() + GetNomeExecutavel() + ".0.log";
+    fs::create_directories(copia + "/blocker");
+    InitFastLogger();
+
+    struct Step {
+        int second;
+        size_t reports;  // failed attempts so far
+    } steps[] = {{0, 1}, {1, 1}, {30, 1}, {59, 1}, {60, 2}, {61, 2}, {119, 2}, {120, 3}, {300, 4}};
+    for (const auto& s : steps) {
+        clock->SetSeconds(s.second);
+        GravarLog("t" + std::to_string(s.second), true, true);
+        std::lock_guard<std::mutex> lock(reportsLock);
+        EXPECT_EQ(reports.size(), s.reports) << "at second " << s.second;
+    }
+    for (const auto& r : reports) EXPECT_EQ(r.rfind(" Erro: ", 0), 0u) << r;
+    // Meanwhile every line went on into the file.
+    auto kept = MessagesIn(ReadFile(log).substr(kLogRotateBytes));
+    ASSERT_EQ(kept.size(), std::size(steps));
+    for (size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(kept[i], "t" + std::to_string(steps[i].second));
+
+    // Once the cause is gone, the next attempt a minute later archives it.
+    fs::remove_all(copia);
+    clock->SetSeconds(359);
+    GravarLog("ainda", true, true);
+    EXPECT_FALSE(fs::exists(Archive(0)));
+    clock->SetSeconds(360);
+    GravarLog("arquiva", true, true);
+    ASSERT_TRUE(fs::exists(Archive(0)));
+    GravarLog("novo", true, true);
+    FreeFastLogger();
+    SetRotationFailureReporter(nullptr);
+    plat::SetClock(nullptr);
+    plat::SetSleeper(nullptr);
+    EXPECT_EQ(reports.size(), 4u);
+    EXPECT_EQ(MessagesIn(ReadFile(log)), std::vector<std::string>{"novo"});
+    EXPECT_EQ(MessagesIn(UnzipEntry(Archive(0))).back(), "arquiva");
+    EXPECT_EQ(sleeper->calls, 0) << "the writer never waits with its lock held";
+}
+
+class UnwritableLog : public ::testing::TestWithParam<bool> {};
+
+TEST_P(UnwritableLog, LinesAreDroppedStandardErrorIsToldOnceAndTheLogOpensAgain) {
+    const bool queued = GetParam();
+    testsupport::TempRoot root;
+    LogRapido = queued;
+    ReportarLogDisponivel();
+    const std::string pasta = GetPastaLog();
+    const std::string log = GetArquivoLog();
+    fs::create_directories(fs::path(pasta).parent_path().parent_path());
+    // A regular file where the log folder goes.
+    const std::string blocker = pasta.substr(0, pasta.size() - 1);
+    testsupport::WriteFile(blocker, "");
+
+    ::testing::internal::CaptureStderr();
+    InitFastLogger();  // only the queued writer has one
+    GravarLog("perdida 1", true, true);
+    ReabrirLog();
+    GravarLog("perdida 2", true, true);
+    ReabrirLog();
+    fs::remove(blocker);
+    GravarLog("antes do ciclo", true, true);  // the direct writer tries at every line
+    ReabrirLog();                             // the queued one at the next cycle
+    GravarLog("escrita", true, true);
+    FreeFastLogger();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("log indisponivel"), std::string::npos) << err;
+    EXPECT_NE(err.find(log), std::string::npos) << err;
+    const std::vector<std::string> expected =
+        queued ? std::vector<std::string>{"<path>", "escrita"} : std::vector<std::string>{"antes do ciclo", "escrita"};
+    EXPECT_EQ(Shown(ReadLines(log), log), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWriters, UnwritableLog, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Queued" : "Direct"; });

@@ -1,5 +1,14 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/Exceptions.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "support/TestSupport.h"
@@ -45,6 +54,107 @@ TEST(IniFile, WritingKeepsOtherLinesAndAddsMissingOnes) {
               "; keep me\r\n[BANCO DE DADOS]\r\nip=127.0.0.1\r\nPORTA=5432\r\nNOME_BASE=posto\r\n\r\n[OUTRA]\r\nX=1\r\n"
               "\r\n[NOVA]\r\nK=v\r\n");
     EXPECT_EQ(IniFile(path).ReadString("NOVA", "k", ""), "v");
+}
+
+namespace {
+
+struct stat Estado(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st;
+}
+
+// Files of a folder other than the given one (a left-over temporary file).
+std::vector<std::string> Outros(const std::string& folder, const std::string& name) {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        if (e.path().filename() != name) out.push_back(e.path().filename().string());
+    return out;
+}
+
+}  // namespace
+
+TEST(IniFile, AWriteKeepsTheModeAndOwnerOfTheFileItReplaces) {
+    struct Caso {
+        mode_t modo;
+        uid_t dono;
+        gid_t grupo;
+    };
+    // The tests run as root, who may hand a file to any owner.
+    const Caso casos[] = {{0600, 0, 0},       {0640, 0, 0},    {0644, 0, 0},
+                          {0600, 1234, 2345}, {0640, 0, 2345}, {02640, 1234, 2345}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::to_string(c.modo) + " " + std::to_string(c.dono) + ":" + std::to_string(c.grupo));
+        testsupport::TempDir dir;
+        const std::string path = dir.path() + "/PDVService.ini";
+        WriteFile(path, "[BANCO DE DADOS]\r\nIP=10.0.0.1\r\nSENHA=segredo\r\n");
+        ASSERT_EQ(::chmod(path.c_str(), c.modo), 0);
+        ASSERT_EQ(::chown(path.c_str(), c.dono, c.grupo), 0);
+
+        IniFile(path).WriteString("BANCO DE DADOS", "IP", "127.0.0.1");
+
+        const struct stat st = Estado(path);
+        EXPECT_EQ(st.st_mode & 07777, c.modo);
+        EXPECT_EQ(st.st_uid, c.dono);
+        EXPECT_EQ(st.st_gid, c.grupo);
+        EXPECT_EQ(ReadFile(path), "[BANCO DE DADOS]\r\nIP=127.0.0.1\r\nSENHA=segredo\r\n");
+        EXPECT_TRUE(Outros(dir.path(), "PDVService.ini").empty());
+    }
+}
+
+TEST(IniFile, ANewSettingsFileIsTheOwnersAlone) {
+    testsupport::TempDir dir;
+    const mode_t antes = ::umask(0);  // even a permissive umask gives 0600
+    const std::string path = dir.path() + "/Conf/PDVService.ini";
+    IniFile(path).WriteString("BANCO DE DADOS", "SENHA", "segredo");
+    ::umask(antes);
+    EXPECT_EQ(Estado(path).st_mode & 07777, 0600u);
+    EXPECT_EQ(ReadFile(path), "[BANCO DE DADOS]\r\nSENHA=segredo\r\n");
+}
+
+TEST(IniFile, AWriteThroughALinkReplacesTheFileItNames) {
+    testsupport::TempDir dir;
+    const std::string real = dir.path() + "/real.ini";
+    WriteFile(real, "[A]\r\nK=1\r\n");
+    ASSERT_EQ(::chmod(real.c_str(), 0640), 0);
+    ASSERT_EQ(::symlink("real.ini", (dir.path() + "/PDVService.ini").c_str()), 0);
+
+    IniFile(dir.path() + "/PDVService.ini").WriteString("A", "K", "2");
+
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.path() + "/PDVService.ini"));
+    EXPECT_EQ(ReadFile(real), "[A]\r\nK=2\r\n");
+    EXPECT_EQ(Estado(real).st_mode & 07777, 0640u);
+}
+
+TEST(IniFile, AFailedWriteLeavesTheFileAsItWas) {
+    testsupport::TempDir dir;
+    const std::string path = dir.path() + "/PDVService.ini";
+    const std::string original = "[BANCO DE DADOS]\r\nSENHA=segredo\r\n";
+    WriteFile(path, original);
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    IniFile ini(path);
+    {
+        // Files of this process may not grow past 16 bytes: the new text cannot be written.
+        struct rlimit antes {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &antes), 0);
+        const auto sinal = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limite = antes;
+        limite.rlim_cur = 16;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limite), 0);
+        EXPECT_THROW(ini.WriteString("BANCO DE DADOS", "IP", "127.0.0.1"), EInOutError);
+        ::setrlimit(RLIMIT_FSIZE, &antes);
+        std::signal(SIGXFSZ, sinal);
+    }
+    EXPECT_EQ(ReadFile(path), original);
+    EXPECT_EQ(Estado(path).st_mode & 07777, 0600u);
+    EXPECT_TRUE(Outros(dir.path(), "PDVService.ini").empty());
+
+    // The target being a folder: refused, the folder untouched.
+    const std::string pasta = dir.path() + "/Pasta.ini";
+    std::filesystem::create_directory(pasta);
+    EXPECT_THROW(IniFile(pasta).WriteString("A", "K", "v"), EInOutError);
+    EXPECT_TRUE(std::filesystem::is_directory(pasta));
+    EXPECT_TRUE(std::filesystem::is_empty(pasta));
 }
 
 TEST(Paths, MapsStationPathsUnderTheRootInAnyLetterCase) {

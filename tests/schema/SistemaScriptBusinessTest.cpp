@@ -9,6 +9,7 @@
 #include "framework/ucUtilsDB.h"
 #include "platform/Paths.h"
 #include "platform/PgQuery.h"
+#include "schema/ScriptListManifest.h"
 #include "schema/ScriptLists.h"
 #include "schema/ucSistemaScriptBusiness.h"
 #include "support/LogCapture.h"
@@ -67,7 +68,7 @@ protected:
     }
 };
 
-TEST_F(SistemaScriptTest, FirstRunOnTheStationDatabaseRegistersTheWholeRecentList) {
+TEST_F(SistemaScriptTest, FirstRunOnTheStationDatabaseStopsBeforeTheFirstPlaceholder) {
     testsupport::PgTestDatabase db;
     auto con = db.Connect();
     ASSERT_FALSE(ExisteTabela(*con, "sistema_script"));
@@ -77,64 +78,86 @@ TEST_F(SistemaScriptTest, FirstRunOnTheStationDatabaseRegistersTheWholeRecentLis
 
     std::vector<std::string> recentes;
     AdicionaScriptsRecentes(recentes);
+    ASSERT_EQ(recentes[2], ScriptListPlaceholder('C', 2));
     const Linhas linhas = Ler(*con,
                               "select scr_cd_id, scr_ds_script, scr_ds_app, scr_ds_versao, scr_bl_origem_pdv, "
                               "scr_cd_execucoes, scr_ds_md5, scr_ts_execucao is not null, scr_ts_falha is not null, "
                               "coalesce(scr_ds_falha, '<null>'), scr_ts_atualizacao is null "
                               "from sistema_script order by scr_cd_id");
-    ASSERT_EQ(linhas.size(), 242u);
-    int executados = 0;
+    // Number 0 needs itemped, which this database lacks; 1 adds a column that is already there.
+    const std::vector<std::string> falhas = {
+        "relation \"public.itemped\" does not exist",
+        "column \"sre_bl_aplicacao\" of relation \"sistema_registro\" already exists"};
+    ASSERT_EQ(linhas.size(), 2u) << "nothing registered at or after the placeholder of position 2";
     for (std::size_t i = 0; i < linhas.size(); ++i) {
         const auto& l = linhas[i];
         SCOPED_TRACE(l[0]);
-        EXPECT_EQ(l[0], std::to_string(i));
-        EXPECT_EQ(l[1], recentes[i]);
-        EXPECT_EQ(l[2], "Pumptagio");
-        EXPECT_EQ(l[3], "26.04.1.1");
-        EXPECT_EQ(l[4], "t");
-        EXPECT_EQ(l[5], "1");
-        EXPECT_EQ(l[6], "<null>");
-        EXPECT_EQ(l[10], "t");
-        const bool executou = l[7] == "t";
-        EXPECT_NE(executou, l[8] == "t") << "exactly one of execution and failure time";
-        if (executou) {
-            ++executados;
-            EXPECT_EQ(l[9], "<null>");
-        } else {
-            EXPECT_NE(l[9], "<null>");
-            EXPECT_NE(l[9], "");
-        }
+        EXPECT_EQ(l, (std::vector<std::string>{std::to_string(i), recentes[i], "Pumptagio", "26.04.1.1", "t", "1",
+                                               "<null>", "f", "t", falhas[i], "t"}));
     }
-    // Number 0 needs itemped, which this database lacks; 1 adds a column that is already there.
-    EXPECT_EQ(linhas[0][9], "relation \"public.itemped\" does not exist");
-    EXPECT_EQ(linhas[1][9], "column \"sre_bl_aplicacao\" of relation \"sistema_registro\" already exists");
-    EXPECT_EQ(linhas[2][9], "syntax error at or near \"PENDENTE\"");
 
     // One history row per execution, with the same text and outcome.
     EXPECT_EQ(Valor(*con,
                     "select count(*) from sistema_script s join sistema_script_historico h on h.sch_cd_id = "
                     "s.scr_cd_id and h.sch_ds_script = s.scr_ds_script and h.sch_ds_falha = coalesce(s.scr_ds_falha, "
                     "'') and h.sch_ds_app = 'Pumptagio' and h.sch_ds_versao = '26.04.1.1'"),
-              "242");
-    EXPECT_EQ(Valor(*con, "select count(*) from sistema_script_historico"), "242");
+              "2");
+    EXPECT_EQ(Valor(*con, "select count(*) from sistema_script_historico"), "2");
 
+    const std::string parada = "AtualizaEstruturaBanco - scripts parados na posicao 2: texto nao incluido nesta versao";
     const auto mensagens = MensagensApos(antes);
-    ASSERT_FALSE(mensagens.empty());
-    EXPECT_EQ(mensagens.front(), "--> AtualizaEstruturaBanco");
-    EXPECT_EQ(Contar(mensagens, "Script executado: "), executados);
-    EXPECT_EQ(Contar(mensagens, "Script NAO executado: "), 242 - executados);
-    EXPECT_NE(std::ranges::find(mensagens,
-                                "Script NAO executado: 2 - PENDENTE lista C posicao 2 ### VALIDACAO: "
-                                "syntax error at or near \"PENDENTE\""),
-              mensagens.end());
-    EXPECT_EQ(Contar(mensagens, "Script falha ao registra"), 0);
+    EXPECT_EQ(mensagens, (std::vector<std::string>{
+                             "--> AtualizaEstruturaBanco",
+                             "Script NAO executado: 0 - " + recentes[0] + " ### VALIDACAO: " + falhas[0],
+                             "Script NAO executado: 1 - " + recentes[1] + " ### VALIDACAO: " + falhas[1], parada}));
 
-    // A second start finds 241 registered and runs nothing.
+    // A second start begins at the placeholder: it registers nothing and says where it stopped.
     const std::size_t depois = log.Messages().size();
     TSistemaScriptBusiness::AtualizaEstruturaBanco(*con);
-    EXPECT_EQ(MensagensApos(depois), std::vector<std::string>{"--> AtualizaEstruturaBanco"});
-    EXPECT_EQ(Valor(*con, "select count(*) from sistema_script"), "242");
-    EXPECT_EQ(Valor(*con, "select count(*) from sistema_script_historico"), "242");
+    EXPECT_EQ(MensagensApos(depois), (std::vector<std::string>{"--> AtualizaEstruturaBanco", parada}));
+    EXPECT_EQ(Valor(*con, "select count(*) from sistema_script"), "2");
+    EXPECT_EQ(Valor(*con, "select count(*) from sistema_script_historico"), "2");
+}
+
+TEST_F(SistemaScriptTest, AGivenListStopsAtItsFirstPlaceholderWhereverItIs) {
+    struct Caso {
+        const char* nome;
+        std::vector<std::string> lista;
+        std::string registrados;  // numbers in sistema_script after the run
+        const char* linha;        // the stop line, or nullptr
+    };
+    const std::vector<Caso> casos = {
+        {"no meio",
+         {"select 0", "select 1", "select 2", ScriptListPlaceholder('C', 3), "select 4", ScriptListPlaceholder('C', 5)},
+         "0,1,2",
+         "AtualizaEstruturaBanco - scripts parados na posicao 3: texto nao incluido nesta versao"},
+        {"no inicio",
+         {ScriptListPlaceholder('C', 0), "select 1"},
+         "<null>",
+         "AtualizaEstruturaBanco - scripts parados na posicao 0: texto nao incluido nesta versao"},
+        // The text of another position is not this position's placeholder.
+        {"texto de outra posicao", {"select 0", ScriptListPlaceholder('C', 2)}, "0,1", nullptr},
+        {"sem placeholder", {"select 0", "select 1", "select 2"}, "0,1,2", nullptr},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        testsupport::PgTestDatabase db;
+        auto con = db.Connect();
+        std::vector<std::string> lista = caso.lista;
+        const std::size_t antes = log.Messages().size();
+
+        TSistemaScriptBusiness::AtualizaEstruturaBanco(*con, &lista);
+
+        EXPECT_EQ(Valor(*con, "select string_agg(scr_cd_id::text, ',' order by scr_cd_id) from sistema_script"),
+                  caso.registrados);
+        const auto mensagens = MensagensApos(antes);
+        EXPECT_EQ(Contar(mensagens, "AtualizaEstruturaBanco - scripts parados"), caso.linha ? 1 : 0);
+        if (caso.linha) {
+            EXPECT_EQ(mensagens.back(), caso.linha);
+        }
+        EXPECT_EQ(Contar(mensagens, "Script NAO executado: ") + Contar(mensagens, "Script executado: "),
+                  std::ranges::count(caso.registrados, ',') + (caso.registrados == "<null>" ? 0 : 1));
+    }
 }
 
 TEST_F(SistemaScriptTest, ConcurrentIndexOfNumberZeroIsBuiltWhereTheTableExists) {
@@ -156,7 +179,7 @@ TEST_F(SistemaScriptTest, ConcurrentIndexOfNumberZeroIsBuiltWhereTheTableExists)
     // An empty database has no run-record table: number 1 fails there, and the run goes on.
     EXPECT_EQ(Valor(*con, "select scr_ds_falha from sistema_script where scr_cd_id = 1"),
               "relation \"sistema_registro\" does not exist");
-    EXPECT_EQ(Valor(*con, "select count(*) from sistema_script"), "242");
+    EXPECT_EQ(Valor(*con, "select count(*) from sistema_script"), "2");
 }
 
 TEST_F(SistemaScriptTest, StatementsAndMessagesAreStoredIntactAndEachRunsAlone) {
@@ -276,7 +299,8 @@ TEST_F(SistemaScriptTest, DeveloperModeRunsTheLinesOfTheTestFile) {
         std::string caminho;
         ~Remove() { std::remove(caminho.c_str()); }
     } remove{arquivo};
-    testsupport::WriteFile(arquivo, "\xEF\xBB\xBF-- x\r\nselect 'it''s'\r\n\r\nFIM\r\nselect 2\r\n");
+    testsupport::WriteFile(arquivo,
+                           "\xEF\xBB\xBF-- x\r\nselect 'it''s'\r\n\r\nselect 3\r\nselect 4\r\nFIM\r\nselect 2\r\n");
     SetParametros(std::vector<std::string>{plat::ExecutablePath(), "DEBUG"});
     testsupport::PgTestDatabase db(false);
     auto con = db.Connect();
@@ -284,15 +308,20 @@ TEST_F(SistemaScriptTest, DeveloperModeRunsTheLinesOfTheTestFile) {
 
     TSistemaScriptBusiness::AtualizaEstruturaBanco(*con, &lista);
 
-    EXPECT_EQ(lista, (std::vector<std::string>{"select 'it''s'", ""}));
+    EXPECT_EQ(lista, (std::vector<std::string>{"select 'it''s'", "", "select 3", "select 4"}));
+    // A test list holds no placeholders: it runs past position 2 like any list of statements.
     EXPECT_EQ(Ler(*con,
                   "select scr_cd_id, scr_ds_script, scr_ts_execucao is not null, scr_ts_falha is not null "
                   "from sistema_script order by scr_cd_id"),
-              (Linhas{{"0", "select 'it''s'", "t", "f"}, {"1", "", "f", "t"}}));
-    EXPECT_EQ(Valor(*con, "select count(*) from sistema_script_historico"), "2");
+              (Linhas{{"0", "select 'it''s'", "t", "f"},
+                      {"1", "", "f", "t"},
+                      {"2", "select 3", "t", "f"},
+                      {"3", "select 4", "t", "f"}}));
+    EXPECT_EQ(Valor(*con, "select count(*) from sistema_script_historico"), "4");
     const auto mensagens = log.Messages();
     EXPECT_NE(std::ranges::find(mensagens, "Script executado: 0"), mensagens.end());
     EXPECT_EQ(Contar(mensagens, "Script NAO executado: 1 -  ### VALIDACAO: "), 1);
+    EXPECT_EQ(Contar(mensagens, "AtualizaEstruturaBanco - scripts parados"), 0);
 }
 
 TEST_F(SistemaScriptTest, RepairPassOfThePointOfSaleProgram) {
@@ -336,6 +365,41 @@ TEST_F(SistemaScriptTest, RepairPassOfThePointOfSaleProgram) {
             EXPECT_EQ(Valor(*con, "select count(*) from sistema_script"), "2");
         }
     }
+}
+
+TEST_F(SistemaScriptTest, RepairPassStopsAtTheFirstPlaceholderToo) {
+    testsupport::PgTestDatabase db;
+    db.Exec("update empresa set VERSAO_MOSKARIPDV = '26.04.0.9'");
+    auto con = db.Connect();
+    std::vector<std::string> lista{"select 0", "select 1", ScriptListPlaceholder('C', 2), "select 3", "select 4"};
+    TSistemaScriptBusiness::AtualizaEstruturaBanco(*con, &lista);
+    // A registry also written by a program that carries every text: 0 differs
+    // from ours, 1 is missing, 2 (our placeholder) and 3 are missing, 4 differs.
+    db.Exec("delete from sistema_script where scr_cd_id = 1");
+    db.Exec("update sistema_script set scr_ds_script = 'select 10' where scr_cd_id = 0");
+    db.Exec(
+        "insert into sistema_script (scr_cd_id, scr_ds_script, scr_bl_origem_pdv, scr_cd_execucoes, "
+        "scr_ts_execucao) values (4, 'select 14', true, 1, now())");
+    SetTituloAplicacao("MoskariPDV");
+    const std::size_t antes = log.Messages().size();
+
+    TSistemaScriptBusiness::AtualizaEstruturaBanco(*con, &lista);
+
+    EXPECT_EQ(MensagensApos(antes), (std::vector<std::string>{
+                                        "--> AtualizaEstruturaBanco",
+                                        "Script - VerificaInconsistencias - INICIO",
+                                        "Script inconsistente: 0 - select 0",
+                                        "Script executado: 0",
+                                        "Script inconsistente (nao encontrado): 1 - select 1",
+                                        "Script executado: 1",
+                                        "Script - VerificaInconsistencias - FIM",
+                                    }));
+    EXPECT_EQ(Ler(*con, "select scr_cd_id, scr_ds_script, scr_cd_execucoes from sistema_script order by scr_cd_id"),
+              (Linhas{{"0", "select 0", "2"}, {"1", "select 1", "1"}, {"4", "select 14", "1"}}));
+    EXPECT_EQ(Valor(*con,
+                    "select string_agg(sch_cd_id::text, ',' order by sch_cd_registro) from "
+                    "sistema_script_historico"),
+              "0,1,0,1");
 }
 
 TEST_F(SistemaScriptTest, AFailureBeforeAnyScriptLeavesOneLogLine) {
