@@ -36,7 +36,7 @@ int DaysInMonth(int year, int month) {
 }
 
 // The fields of "YYYY-MM-DD", "hh:mm:ss[.f...]" or both joined by a blank,
-// each in its range; false for anything else.
+// each in its range (years 0001 to 9999); false for anything else.
 bool ValidIso(const std::string& s, bool withDate, bool withTime, plat::DateTimeParts& p, bool& hasTime) {
     size_t i = 0;
     hasTime = false;
@@ -44,7 +44,9 @@ bool ValidIso(const std::string& s, bool withDate, bool withTime, plat::DateTime
         if (!Digits(s, 0, 4, p.year) || s.size() < 10 || s[4] != '-' || !Digits(s, 5, 2, p.month) || s[7] != '-' ||
             !Digits(s, 8, 2, p.day))
             return false;
-        if (p.month < 1 || p.month > 12 || p.day < 1 || p.day > DaysInMonth(p.year, p.month)) return false;
+        // The server writes no year 0000 (1 BC is "0001-01-01 BC").
+        if (p.year < 1 || p.month < 1 || p.month > 12 || p.day < 1 || p.day > DaysInMonth(p.year, p.month))
+            return false;
         i = 10;
         if (i == s.size()) return true;
         if (!withTime || s[i] != ' ') return false;
