@@ -38,6 +38,18 @@ std::string EscapeXmlText(const std::string& text) {
 
 namespace {
 
+// libxml2 writes a namespace name as it stands: a '<' in one (never valid in
+// a URI) would come out as text that is not XML.
+bool HasUnwritableNamespace(xmlNode* node) {
+    for (; node; node = node->next) {
+        if (node->type != XML_ELEMENT_NODE) continue;
+        for (xmlNs* ns = node->nsDef; ns; ns = ns->next)
+            if (ns->href && xmlStrchr(ns->href, '<')) return true;
+        if (HasUnwritableNamespace(node->children)) return true;
+    }
+    return false;
+}
+
 void InitOnce() {
     static std::once_flag once;
     std::call_once(once, [] { xmlInitParser(); });
@@ -67,18 +79,6 @@ xmlNode* FindElement(xmlNode* node, const std::string& localName) {
         if (xmlNode* found = FindElement(node->children, localName)) return found;
     }
     return nullptr;
-}
-
-// libxml2 writes a namespace name as it stands: a '<' in one (never valid in
-// a URI) would come out as text that is not XML.
-bool HasUnwritableNamespace(xmlNode* node) {
-    for (; node; node = node->next) {
-        if (node->type != XML_ELEMENT_NODE) continue;
-        for (xmlNs* ns = node->nsDef; ns; ns = ns->next)
-            if (ns->href && Str(ns->href).find('<') != std::string::npos) return true;
-        if (HasUnwritableNamespace(node->children)) return true;
-    }
-    return false;
 }
 
 bool HasDeclaration(const std::string& text) {
