@@ -39,6 +39,18 @@ std::string EscapeXmlText(const std::string& text) {
 
 namespace {
 
+// libxml2 writes a namespace name as it stands: a '<' in one (never valid in
+// a URI) would come out as text that is not XML.
+bool HasUnwritableNamespace(xmlNode* node) {
+    for (; node; node = node->next) {
+        if (node->type != XML_ELEMENT_NODE) continue;
+        for (xmlNs* ns = node->nsDef; ns; ns = ns->next)
+            if (ns->href && xmlStrchr(ns->href, '<')) return true;
+        if (HasUnwritableNamespace(node->children)) return true;
+    }
+    return false;
+}
+
 void InitOnce() {
     static std::once_flag once;
     std::call_once(once, [] { xmlInitParser(); });
@@ -115,6 +127,7 @@ XmlDocument XmlDocument::Parse(const std::string& text) {
     }
     if (raw->intSubset || raw->extSubset) throw EXmlError("Declaracao de tipo de documento (DTD) nao permitida");
     if (!xmlDocGetRootElement(raw)) throw EXmlError("XML sem elemento raiz");
+    if (HasUnwritableNamespace(xmlDocGetRootElement(raw))) throw EXmlError("Namespace com '<' nao permitido");
     return XmlDocument(std::move(impl));
 }
 
