@@ -14,6 +14,8 @@
 #include "support/StationRun.h"
 
 namespace fs = std::filesystem;
+using testsupport::CountLines;
+using testsupport::FindLine;
 using testsupport::StationRun;
 
 namespace {
@@ -33,10 +35,6 @@ std::string Literal(const std::string& text) {
     return out + "'";
 }
 
-void KeepPending(StationRun& s, const std::string& controles) {
-    s.Db().Exec("update abastecimentos set abt_cd_status_sem_parar = 0 where controle not in (" + controles + ")");
-}
-
 // A nozzle `bomba` of its own at `ip` and a pending copy `controle` of
 // fueling 1001 on it.
 void FuelingAt(StationRun& s, int controle, int bomba, const std::string& ip) {
@@ -47,22 +45,11 @@ void FuelingAt(StationRun& s, int controle, int bomba, const std::string& ip) {
     s.CopyFueling(1001, controle, std::to_string(controle) + ".5", bomba);
 }
 
-int Find(const std::vector<std::string>& log, const std::string& text, int from = 0) {
-    for (int i = std::max(from, 0); i < static_cast<int>(log.size()); ++i)
-        if (log[static_cast<size_t>(i)].find(text) != std::string::npos) return i;
-    return -1;
-}
-
-int Count(const std::vector<std::string>& log, const std::string& text) {
-    return static_cast<int>(
-        std::count_if(log.begin(), log.end(), [&](const std::string& m) { return m.find(text) != std::string::npos; }));
-}
-
 // The log lines of one fueling's exchange, from its "Controle=" line to its FIM line.
 std::vector<std::string> ExchangeOf(const std::vector<std::string>& log, int controle) {
-    int i = Find(log, "Controle=" + std::to_string(controle));
+    int i = FindLine(log, "Controle=" + std::to_string(controle));
     if (i < 0) return {};
-    int fim = Find(log, "FIM ConsultarDadosAbastecimento", i);
+    int fim = FindLine(log, "FIM ConsultarDadosAbastecimento", i);
     return {log.begin() + i, fim < 0 ? log.end() : log.begin() + fim + 1};
 }
 
@@ -79,7 +66,7 @@ std::string Payments(StationRun& s, int controle) {
 
 TEST(ExchangeAnswersEndToEnd, AnswersAddressesAndNumbersAreCheckedInOnePass) {
     StationRun s;
-    KeepPending(s, "0");
+    s.KeepPending("0");
     // Answers read from the parsed document.
     FuelingAt(s, 4001, 41, s.Address(11));
     s.StartTerminal(11, Body("<!--<a:codigoResposta>0</a:codigoResposta>--><a:codigoResposta>1</a:codigoResposta>"
@@ -124,7 +111,7 @@ TEST(ExchangeAnswersEndToEnd, AnswersAddressesAndNumbersAreCheckedInOnePass) {
     // A commented-out approval is not an approval.
     EXPECT_EQ(Status(s, 4001), "1");
     EXPECT_EQ(Payments(s, 4001), "0");
-    EXPECT_EQ(Count(ExchangeOf(log, 4001), "codigoResposta=1"), 1);
+    EXPECT_EQ(CountLines(ExchangeOf(log, 4001), "codigoResposta=1"), 1);
     // Entities decoded, CDATA unwrapped.
     EXPECT_EQ(s.Query("select abp_ds_nsu || '|' || abp_ds_autorizacao from abastecimento_pre_pago where "
                       "abp_cd_abastecimento = 4002"),
@@ -136,12 +123,13 @@ TEST(ExchangeAnswersEndToEnd, AnswersAddressesAndNumbersAreCheckedInOnePass) {
     for (const auto& e : enderecos) {
         const auto x = ExchangeOf(log, e.controle);
         SCOPED_TRACE(e.logged);
-        EXPECT_EQ(Count(x, "IP SemParar=" + e.logged), 1);
-        EXPECT_EQ(Count(x, "URL SemParar=http://" + e.logged + ":1217/?WSDL"), 1);
+        EXPECT_EQ(CountLines(x, "IP SemParar=" + e.logged), 1);
+        EXPECT_EQ(CountLines(x, "URL SemParar=http://" + e.logged + ":1217/?WSDL"), 1);
         EXPECT_EQ(
-            Count(x, "EXCEPTION REST Execute -> EConvertError: endereco do terminal invalido: '" + e.logged + "'"), 1);
-        EXPECT_EQ(Count(x, "REST Execute - inicio"), 0);
-        EXPECT_EQ(Count(x, "sem resposta nesta passagem"), 0);
+            CountLines(x, "EXCEPTION REST Execute -> EConvertError: endereco do terminal invalido: '" + e.logged + "'"),
+            1);
+        EXPECT_EQ(CountLines(x, "REST Execute - inicio"), 0);
+        EXPECT_EQ(CountLines(x, "sem resposta nesta passagem"), 0);
         EXPECT_EQ(Status(s, e.controle), "1");
     }
     EXPECT_TRUE(s.Requests(14).empty());
@@ -159,25 +147,25 @@ TEST(ExchangeAnswersEndToEnd, AnswersAddressesAndNumbersAreCheckedInOnePass) {
         const auto x = ExchangeOf(log, d.controle);
         SCOPED_TRACE(d.erro);
         // The terminal is shown before the row is read.
-        const int ip = Find(x, "IP SemParar=" + s.Address(d.terminal));
-        const int url = Find(x, "URL SemParar=http://" + s.Address(d.terminal) + ":1217/?WSDL");
-        const int erro = Find(x, d.erro);
+        const int ip = FindLine(x, "IP SemParar=" + s.Address(d.terminal));
+        const int url = FindLine(x, "URL SemParar=http://" + s.Address(d.terminal) + ":1217/?WSDL");
+        const int erro = FindLine(x, d.erro);
         EXPECT_GE(ip, 0);
         EXPECT_GT(url, ip);
         EXPECT_GT(erro, url);
-        EXPECT_EQ(Count(x, "REST Execute - inicio"), 0);
+        EXPECT_EQ(CountLines(x, "REST Execute - inicio"), 0);
         EXPECT_TRUE(s.Requests(d.terminal).empty());
         EXPECT_EQ(Status(s, d.controle), "1");
     }
 
     EXPECT_EQ(Status(s, 4012), "0");
     EXPECT_EQ(Payments(s, 4012), "1");
-    EXPECT_EQ(Count(log, "---------------- FIM ConsultarDadosAbastecimento"), 12);
+    EXPECT_EQ(CountLines(log, "---------------- FIM ConsultarDadosAbastecimento"), 12);
 }
 
 TEST(ExchangeAnswersEndToEnd, OnlyATerminalNeverReachedIsSkippedForThePass) {
     StationRun s;
-    KeepPending(s, "0");
+    s.KeepPending("0");
     struct Case {
         int terminal;
         std::string script;  // empty: nobody listens
@@ -208,15 +196,16 @@ TEST(ExchangeAnswersEndToEnd, OnlyATerminalNeverReachedIsSkippedForThePass) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script.empty() ? "refused" : c.script);
         const int primeiro = 5000 + c.terminal * 10, segundo = primeiro + 1;
-        EXPECT_EQ(Count(ExchangeOf(log, primeiro), c.erro), 1);
+        EXPECT_EQ(CountLines(ExchangeOf(log, primeiro), c.erro), 1);
         if (c.skipped) {
-            EXPECT_EQ(Count(ExchangeOf(log, segundo), "REST Execute - inicio"), 0);
-            EXPECT_EQ(Count(ExchangeOf(log, segundo), "Terminal " + s.Address(c.terminal) +
-                                                          " sem resposta nesta passagem; abastecimento fica pendente"),
-                      1);
+            EXPECT_EQ(CountLines(ExchangeOf(log, segundo), "REST Execute - inicio"), 0);
+            EXPECT_EQ(
+                CountLines(ExchangeOf(log, segundo), "Terminal " + s.Address(c.terminal) +
+                                                         " sem resposta nesta passagem; abastecimento fica pendente"),
+                1);
         } else {
             EXPECT_EQ(s.Requests(c.terminal).size(), 2u);
-            EXPECT_EQ(Count(ExchangeOf(log, segundo), c.erro), 1);
+            EXPECT_EQ(CountLines(ExchangeOf(log, segundo), c.erro), 1);
         }
         EXPECT_EQ(Status(s, primeiro), "1");
         EXPECT_EQ(Status(s, segundo), "1");
@@ -232,7 +221,7 @@ namespace {
 // element, half 12-byte elements. Returns the service's peak resident memory
 // in kB, read while it waits after the pass.
 long FloodPass(StationRun& s) {
-    KeepPending(s, "0");
+    s.KeepPending("0");
     s.Db().Exec(
         "insert into bombas (codbom, bom_ds_referencia, bic_ds_sensor_idf, codpro, preco, bic_bl_sem_parar, "
         "bic_ds_ip_sem_parar) values (61, '12', null, 'GC', 5.050, true, " +
@@ -280,7 +269,7 @@ void ExpectSmallLogFiles(StationRun& s) {
     EXPECT_GT(arquivos, 0);
     // The answers were logged cut, each with its full size.
     const auto log = s.LogMessages();
-    EXPECT_GT(Count(log, " ... (1048009 bytes)"), 0);
+    EXPECT_GT(CountLines(log, " ... (1048009 bytes)"), 0);
     for (const auto& m : log) EXPECT_LE(m.size(), 65536u + 32u);
 }
 

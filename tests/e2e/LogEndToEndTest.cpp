@@ -11,6 +11,8 @@
 #include "support/StationRun.h"
 
 namespace fs = std::filesystem;
+using testsupport::CountLines;
+using testsupport::FindLine;
 using testsupport::ReadFile;
 using testsupport::ReadLines;
 using testsupport::StationRun;
@@ -27,13 +29,6 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutSeconds = 120) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     return done();
-}
-
-// Index of the first message at or after `from` containing `text`; -1 when none.
-int Find(const std::vector<std::string>& log, const std::string& text, int from = 0) {
-    for (int i = std::max(from, 0); i < static_cast<int>(log.size()); ++i)
-        if (log[static_cast<size_t>(i)].find(text) != std::string::npos) return i;
-    return -1;
 }
 
 }  // namespace
@@ -75,7 +70,7 @@ TEST(LogEndToEnd, AnUnwritableLogFolderStopsNoMode) {
     auto lines = ReadLines(LogPath(s));
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], LogPath(s)) << "a new file begins with its path";
-    EXPECT_GE(Find(s.LogMessages(), "SistemaGerenciamento - ServicoFinalizar"), 0) << s.Diagnostics();
+    EXPECT_GE(FindLine(s.LogMessages(), "SistemaGerenciamento - ServicoFinalizar"), 0) << s.Diagnostics();
 }
 
 TEST(LogEndToEnd, ALogRemovedDuringThePauseIsStartedAnewForTheStopLines) {
@@ -91,11 +86,11 @@ TEST(LogEndToEnd, ALogRemovedDuringThePauseIsStartedAnewForTheStopLines) {
     ASSERT_FALSE(lines.empty()) << "the stop lines made a new file";
     EXPECT_EQ(lines[0], LogPath(s));
     auto log = s.LogMessages();
-    EXPECT_EQ(Find(log, "Servico aguardar 30 segundos"), -1) << "only what came after the removal";
+    EXPECT_EQ(FindLine(log, "Servico aguardar 30 segundos"), -1) << "only what came after the removal";
     int i = 0;
     for (const char* step : {"0 abastecimentos pendentes", "Pausa 30 s", "SistemaGerenciamento - ServicoFinalizar",
                              "SistemaGerenciamento - sistema_registro - encerrar lancamento - ok"}) {
-        int next = Find(log, step, i);
+        int next = FindLine(log, step, i);
         ASSERT_GE(next, 0) << "missing after line " << i << ": " << step;
         i = next + 1;
     }

@@ -7,6 +7,8 @@
 
 #include "support/StationRun.h"
 
+using testsupport::CountLines;
+using testsupport::FindLine;
 using testsupport::StationRun;
 
 namespace {
@@ -48,11 +50,6 @@ std::vector<std::string> Exchange(const std::vector<std::string>& log, int contr
         return l.find("---------------- FIM ConsultarDadosAbastecimento") != std::string::npos;
     });
     return std::vector<std::string>(it, fim == log.end() ? fim : fim + 1);
-}
-
-int Count(const std::vector<std::string>& lines, const std::string& text) {
-    return static_cast<int>(std::count_if(lines.begin(), lines.end(),
-                                          [&](const std::string& m) { return m.find(text) != std::string::npos; }));
 }
 
 }  // namespace
@@ -100,8 +97,8 @@ TEST(PaymentRecordingEndToEnd, NoNsuIsPaidAndRefusedPaymentsStayPendingWithoutRe
     EXPECT_EQ(s.Events().find("RESTART"), std::string::npos) << s.Events();
 
     const auto log = s.LogMessages();
-    EXPECT_EQ(Count(log, "8 abastecimentos pendentes"), 1);
-    EXPECT_EQ(Count(log, "Reinicia Processo!"), 0);
+    EXPECT_EQ(CountLines(log, "8 abastecimentos pendentes"), 1);
+    EXPECT_EQ(CountLines(log, "Reinicia Processo!"), 0);
     terminal = 10;
     for (const auto& c : cases) {
         const std::string ctl = std::to_string(c.controle);
@@ -116,7 +113,7 @@ TEST(PaymentRecordingEndToEnd, NoNsuIsPaidAndRefusedPaymentsStayPendingWithoutRe
             s.Query("select abt_cd_status_sem_parar from abastecimentos where controle = " + ctl);
         switch (c.fim) {
             case Case::Pago:
-                EXPECT_EQ(Count(troca, "Commit OK"), 1);
+                EXPECT_EQ(CountLines(troca, "Commit OK"), 1);
                 EXPECT_EQ(pagamentos, "1");
                 EXPECT_EQ(status, "0");
                 EXPECT_EQ(s.Query("select abp_ds_autorizacao || '|' || abp_ds_nsu from abastecimento_pre_pago "
@@ -125,18 +122,18 @@ TEST(PaymentRecordingEndToEnd, NoNsuIsPaidAndRefusedPaymentsStayPendingWithoutRe
                           c.nsu + "|" + c.nsu);
                 break;
             case Case::ErroDb:
-                EXPECT_EQ(Count(troca, c.nsu), 1) << testing::PrintToString(troca);
-                EXPECT_EQ(Count(troca, "Commit OK"), 0);
+                EXPECT_EQ(CountLines(troca, c.nsu), 1) << testing::PrintToString(troca);
+                EXPECT_EQ(CountLines(troca, "Commit OK"), 0);
                 EXPECT_EQ(pagamentos, "0");
                 EXPECT_EQ(status, "1");
                 break;
             case Case::NaoGravado:
-                EXPECT_EQ(
-                    Count(troca, "Pagamento nao gravado para o abastecimento " + ctl + "; abastecimento fica pendente"),
-                    1)
+                EXPECT_EQ(CountLines(troca, "Pagamento nao gravado para o abastecimento " + ctl +
+                                                "; abastecimento fica pendente"),
+                          1)
                     << testing::PrintToString(troca);
-                EXPECT_EQ(Count(troca, "ERRO DB"), 0);
-                EXPECT_EQ(Count(troca, "Commit OK"), 0);
+                EXPECT_EQ(CountLines(troca, "ERRO DB"), 0);
+                EXPECT_EQ(CountLines(troca, "Commit OK"), 0);
                 EXPECT_EQ(pagamentos, "0");
                 EXPECT_EQ(status, "1");
                 break;
@@ -172,7 +169,7 @@ TEST(PaymentRecordingEndToEnd, LostSessionWhileRecordingRestartsOnce) {
     // Logged first, then the restart: the exchange does not go on.
     ASSERT_LT(erro + 1, log.end());
     EXPECT_EQ(*(erro + 1), "Reinicia Processo!");
-    EXPECT_EQ(Count(log, "ERRO DB -> "), 1);
+    EXPECT_EQ(CountLines(log, "ERRO DB -> "), 1);
     const std::string events = s.Events();
     EXPECT_EQ(events.find("RESTART"), events.rfind("RESTART")) << events;
     EXPECT_NE(events.find("RESTART"), std::string::npos) << events;

@@ -8,33 +8,16 @@
 #include "support/StationRun.h"
 
 namespace fs = std::filesystem;
+using testsupport::CountLines;
+using testsupport::FindLine;
 using testsupport::StationRun;
 
-namespace {
-
-// Keeps only the listed fuelings pending.
-void KeepPending(StationRun& s, const std::string& controles) {
-    s.Db().Exec("update abastecimentos set abt_cd_status_sem_parar = 0 where controle not in (" + controles + ")");
-}
-
-// Index of the first message at or after `from` containing `text`; -1 when none.
-int Find(const std::vector<std::string>& log, const std::string& text, int from = 0) {
-    for (int i = std::max(from, 0); i < static_cast<int>(log.size()); ++i)
-        if (log[static_cast<size_t>(i)].find(text) != std::string::npos) return i;
-    return -1;
-}
-
-int Count(const std::vector<std::string>& log, const std::string& text) {
-    return static_cast<int>(
-        std::count_if(log.begin(), log.end(), [&](const std::string& m) { return m.find(text) != std::string::npos; }));
-}
-
-}  // namespace
+namespace {}  // namespace
 
 TEST(ServiceEndToEnd, ApprovedFuelingIsPaidOnceThenStopsAfterOneMorePass) {
     StationRun s;
     s.MoveSeedTerminals();
-    KeepPending(s, "1001");
+    s.KeepPending("1001");
     s.StartTerminal(2, "answer=approve nsu=000987\n");
     s.StartService();
     ASSERT_TRUE(s.WaitForLog("Commit OK")) << s.Diagnostics();
@@ -84,7 +67,7 @@ TEST(ServiceEndToEnd, ApprovedFuelingIsPaidOnceThenStopsAfterOneMorePass) {
 
     // The log tells the whole exchange in order.
     auto log = s.LogMessages();
-    int i = Find(log, "Criou Thread");
+    int i = FindLine(log, "Criou Thread");
     ASSERT_GE(i, 0);
     for (const char* step : {"1 abastecimentos pendentes",
                              "---------------- INICIO ConsultarDadosAbastecimento ----------------",
@@ -110,12 +93,12 @@ TEST(ServiceEndToEnd, ApprovedFuelingIsPaidOnceThenStopsAfterOneMorePass) {
                              "0 abastecimentos pendentes",
                              "SistemaGerenciamento - ServicoFinalizar",
                              "SistemaGerenciamento - sistema_registro - encerrar lancamento - ok"}) {
-        int next = Find(log, step, i + 1);
+        int next = FindLine(log, step, i + 1);
         ASSERT_GE(next, 0) << "missing after line " << i << ": " << step;
         i = next;
     }
     // Two cycles, one device refresh; one run record, closed.
-    EXPECT_EQ(Count(log, "RegistrarSistemaDispositivo - gerar lancamento"), 1);
+    EXPECT_EQ(CountLines(log, "RegistrarSistemaDispositivo - gerar lancamento"), 1);
     EXPECT_EQ(s.Query("select count(*) from sistema_registro"), "1");
     EXPECT_EQ(s.Query("select sre_ds_app || '|' || sre_ds_versao || '|' || sre_bl_aplicacao from sistema_registro"),
               "Pumptagio|26.04.5.1|false");
@@ -126,7 +109,7 @@ TEST(ServiceEndToEnd, ApprovedFuelingIsPaidOnceThenStopsAfterOneMorePass) {
 TEST(ServiceEndToEnd, NoPendingFuelingMakesNoRequest) {
     StationRun s;
     s.MoveSeedTerminals();
-    KeepPending(s, "0");
+    s.KeepPending("0");
     s.StartTerminal(2, "");
     s.StartService();
     ASSERT_TRUE(s.WaitForLog("0 abastecimentos pendentes")) << s.Diagnostics();
@@ -138,7 +121,7 @@ TEST(ServiceEndToEnd, NoPendingFuelingMakesNoRequest) {
 TEST(ServiceEndToEnd, RefusedAnswersWriteNothingAndAreAskedAgain) {
     StationRun s;
     s.MoveSeedTerminals();
-    KeepPending(s, "0");
+    s.KeepPending("0");
     struct Case {
         int controle;
         const char* encerrante;
@@ -161,8 +144,8 @@ TEST(ServiceEndToEnd, RefusedAnswersWriteNothingAndAreAskedAgain) {
               "4");
     auto log = s.LogMessages();
     for (const char* code : {"codigoResposta= 0", "codigoResposta=00", "codigoResposta=1"})
-        EXPECT_GE(Count(log, code), 2) << code;
-    EXPECT_GE(Count(log, "codigoResposta="), 8);
+        EXPECT_GE(CountLines(log, code), 2) << code;
+    EXPECT_GE(CountLines(log, "codigoResposta="), 8);
 }
 
 // Fuelings 3001 and 3002 wait at terminal 2, 3003 at terminal 3.
@@ -172,7 +155,7 @@ TEST_P(UnreachableTerminal, OtherTerminalsArePaidInTheSamePass) {
     const std::string mode = GetParam();
     StationRun s;
     s.MoveSeedTerminals();
-    KeepPending(s, "0");
+    s.KeepPending("0");
     s.CopyFueling(1001, 3001, "3001.5", 3);
     s.CopyFueling(1001, 3002, "3002.5", 4);
     s.CopyFueling(1003, 3003, "3003.5", 5);
@@ -195,11 +178,11 @@ TEST_P(UnreachableTerminal, OtherTerminalsArePaidInTheSamePass) {
         if (mode == "hanging") {
             EXPECT_EQ(s.Requests(2).size(), 1u) << "one request per pass";
         }
-        EXPECT_EQ(Count(log, "EXCEPTION REST Execute -> ENetHTTPClientException"), 1);
+        EXPECT_EQ(CountLines(log, "EXCEPTION REST Execute -> ENetHTTPClientException"), 1);
         EXPECT_EQ(s.Query("select count(*) from abastecimentos where controle in (3001, 3002) and "
                           "abt_cd_status_sem_parar = 1"),
                   "2");
-        EXPECT_EQ(Count(log, "---------------- FIM ConsultarDadosAbastecimento"), 3);
+        EXPECT_EQ(CountLines(log, "---------------- FIM ConsultarDadosAbastecimento"), 3);
     }
 }
 
@@ -208,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(Terminal2, UnreachableTerminal, ::testing::Values("appr
 TEST(ServiceEndToEnd, DatabaseErrorWhileRecordingRollsBackAndRestarts) {
     StationRun s;
     s.MoveSeedTerminals();
-    KeepPending(s, "1001");
+    s.KeepPending("1001");
     s.Db().Exec(
         "create function recusa() returns trigger language plpgsql as $$ begin raise exception 'gravacao recusada'; "
         "end $$; create trigger recusa before insert on abastecimento_pre_pago for each row execute function recusa()");
@@ -262,7 +245,7 @@ TEST(ServiceEndToEnd, WithoutAServiceManagerItLogsAndEnds) {
 TEST(ServiceEndToEnd, FuelingListedTwiceIsPaidOnce) {
     StationRun s;
     s.MoveSeedTerminals();
-    KeepPending(s, "1001");
+    s.KeepPending("1001");
     // A second company row lists every pending fueling twice.
     s.Db().Exec("create temp table e as select * from empresa; insert into empresa select * from e; drop table e");
     s.StartTerminal(2, "answer=approve nsu=000987\n");
@@ -270,8 +253,8 @@ TEST(ServiceEndToEnd, FuelingListedTwiceIsPaidOnce) {
     ASSERT_TRUE(s.WaitForLog("Pausa 30 s")) << s.Diagnostics();
     s.KillService();
     auto log = s.LogMessages();
-    EXPECT_EQ(Count(log, "2 abastecimentos pendentes"), 1);
-    EXPECT_EQ(Count(log, "Commit OK"), 1);
-    EXPECT_EQ(Count(log, "Abastecimento 1001 ja nao esta pendente; pagamento nao gravado"), 1);
+    EXPECT_EQ(CountLines(log, "2 abastecimentos pendentes"), 1);
+    EXPECT_EQ(CountLines(log, "Commit OK"), 1);
+    EXPECT_EQ(CountLines(log, "Abastecimento 1001 ja nao esta pendente; pagamento nao gravado"), 1);
     EXPECT_EQ(s.Query("select count(*) from abastecimento_pre_pago where abp_cd_abastecimento = 1001"), "1");
 }

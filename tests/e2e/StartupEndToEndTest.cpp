@@ -14,13 +14,11 @@
 #include "support/StationRun.h"
 
 namespace fs = std::filesystem;
+using testsupport::CountLines;
+using testsupport::FindLine;
 using testsupport::StationRun;
 
 namespace {
-
-void KeepPending(StationRun& s, const std::string& controles) {
-    s.Db().Exec("update abastecimentos set abt_cd_status_sem_parar = 0 where controle not in (" + controles + ")");
-}
 
 // The throwaway server's log (scripts/pg-throwaway writes it into its folder).
 std::string ServerLog() {
@@ -46,7 +44,7 @@ TEST(StartupEndToEnd, BusyFuelingsTableGetsNoAlterAndFuelingsArePaid) {
         GTEST_SKIP() << "the server's log is not readable (PGTEST_SOCKET_DIR)";
     StationRun s;
     s.MoveSeedTerminals();
-    KeepPending(s, "1001");
+    s.KeepPending("1001");
     s.Db().Exec("ALTER DATABASE " + s.Db().Name() + " SET log_statement = 'ddl'");
     auto pdv = s.Db().Connect();
     pdv->StartTransaction();
@@ -77,7 +75,7 @@ TEST(StartupEndToEnd, BusyFuelingsTableGetsNoAlterAndFuelingsArePaid) {
 TEST(StartupEndToEnd, OlderPaymentTableGetsTheLaterColumnsAndAPayment) {
     StationRun s({"older-payments.sql"});
     s.MoveSeedTerminals();
-    KeepPending(s, "1001");
+    s.KeepPending("1001");
     s.StartTerminal(2, "answer=approve nsu=000777\n");
     s.StartService();
     ASSERT_TRUE(s.WaitForLog("Commit OK")) << s.Diagnostics();

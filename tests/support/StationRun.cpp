@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <regex>
@@ -39,6 +40,10 @@ std::string StationRun::Address(int n) const {
 void StationRun::MoveSeedTerminals() {
     db_->Exec("update bombas set bic_ds_ip_sem_parar = '" + Address(2) + "' where bic_ds_ip_sem_parar = '127.0.0.2'");
     db_->Exec("update bombas set bic_ds_ip_sem_parar = '" + Address(3) + "' where bic_ds_ip_sem_parar = '127.0.0.3'");
+}
+
+void StationRun::KeepPending(const std::string& controles) {
+    db_->Exec("update abastecimentos set abt_cd_status_sem_parar = 0 where controle not in (" + controles + ")");
 }
 
 void StationRun::CopyFueling(int from, int to, const std::string& encerrante, int bomba) {
@@ -144,6 +149,17 @@ std::string StationRun::Query(const std::string& sql) const {
     q.Open(sql);
     if (q.Eof() || q.Fields(0).IsNull()) return "";
     return q.Fields(0).RawText();
+}
+
+int FindLine(const std::vector<std::string>& log, const std::string& text, int from) {
+    for (int i = std::max(from, 0); i < static_cast<int>(log.size()); ++i)
+        if (log[static_cast<size_t>(i)].find(text) != std::string::npos) return i;
+    return -1;
+}
+
+int CountLines(const std::vector<std::string>& log, const std::string& text) {
+    return static_cast<int>(
+        std::count_if(log.begin(), log.end(), [&](const std::string& m) { return m.find(text) != std::string::npos; }));
 }
 
 }  // namespace testsupport

@@ -26,6 +26,8 @@ public:
     std::string Address(int n) const;
     // Points the seeded terminals 127.0.0.2 and 127.0.0.3 at Address(2), Address(3).
     void MoveSeedTerminals();
+    // Keeps only the listed fuelings (a comma-separated list of keys) pending.
+    void KeepPending(const std::string& controles);
     // Copies fueling `from` as a new pending fueling `to` with the given
     // totaliser reading and nozzle.
     void CopyFueling(int from, int to, const std::string& encerrante, int bomba);
@@ -64,5 +66,10 @@ private:
     std::vector<int> terminalIds_;
     std::unique_ptr<ChildProcess> harness_;
 };
+
+// Index of the first log message at or after `from` containing `text`; -1 when none.
+int FindLine(const std::vector<std::string>& log, const std::string& text, int from = 0);
+// How many log messages contain `text`.
+int CountLines(const std::vector<std::string>& log, const std::string& text);
 
 }  // namespace testsupport
