@@ -23,8 +23,8 @@ void TMensagens::MensagemAviso(const std::string& psMensagem) {
 }
 
 void TMensagens::MensagemErro(const std::string& psMensagem) {
-    // The information icon, as for a notice: the stations' operators know
-    // these boxes by that look.
+    // The same box as a notice (information icon, not the error icon), as
+    // errors have always been shown to the station's operators.
     if (plat::Trim(psMensagem).empty()) return;
     Mostrar(psMensagem, F::TopMost | F::IconInformation);
 }
