@@ -22,6 +22,7 @@ std::string NamespaceDadosSemParar() {
 std::string PastaUnidadesSystemd() { return Setting("PUMPTAGIO_SYSTEMD_UNIT_DIR", "/etc/systemd/system"); }
 std::string ComandoSystemctl() { return Setting("PUMPTAGIO_SYSTEMCTL", "systemctl"); }
 std::string SenhaPadraoBanco() { return Setting("PUMPTAGIO_SENHA_BANCO_PADRAO", "807391"); }
+std::string ChaveEmbaralhamento() { return Setting("PUMPTAGIO_CHAVE_EMBARALHAMENTO", ""); }
 
 int TempoLimiteConexaoBanco() {
     const std::string v = Setting("PUMPTAGIO_DB_CONNECT_TIMEOUT", "3");

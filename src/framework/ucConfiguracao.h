@@ -19,6 +19,10 @@ std::string ComandoSystemctl();  // PUMPTAGIO_SYSTEMCTL
 // (the stations' built-in default).
 std::string SenhaPadraoBanco();  // PUMPTAGIO_SENHA_BANCO_PADRAO
 
+// Key of EmbaralharTexto (empty: each character's low byte unchanged). A
+// secret: never logged or shown.
+std::string ChaveEmbaralhamento();  // PUMPTAGIO_CHAVE_EMBARALHAMENTO
+
 // Seconds libpq waits for each address of the database server to answer.
 int TempoLimiteConexaoBanco();  // PUMPTAGIO_DB_CONNECT_TIMEOUT
 // Base address of the file server that holds the published executables

@@ -1,11 +1,14 @@
 #pragma once
 // The framework's global unit: the application record, the run switches,
 // small text/number/time helpers and the host probes.
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
+
+#include "platform/Exceptions.h"
 
 namespace plat {
 class PgConnection;
@@ -104,3 +107,69 @@ std::string LerArquivoTexto(const std::string& psArquivo);
 // The lines of a text as a text list splits them: CR LF, LF or a lone CR end
 // a line, and a final line break adds no empty line.
 std::vector<std::string> DividirLinhas(const std::string& psTexto);
+
+// Taxpayer number laid out by length once its mask is removed: 11 characters
+// or fewer as ddd.ddd.ddd-dd, longer as dd.ddd.ddd/dddd-dd. Pieces past the
+// end are empty; nothing is validated or padded.
+std::string FormatarCpfCnpj(const std::string& psTexto);
+// The characters "0" to "9" of the text, in order.
+std::string SomenteNumeros(const std::string& psTexto);
+// Every occurrence of psAntigo replaced (case-sensitive); an empty psAntigo
+// leaves the text as it is.
+std::string SubstituirTexto(const std::string& psTexto, const std::string& psAntigo, const std::string& psNovo);
+// Two lower-case hex digits per UTF-16 code unit: its low byte, exclusive-or
+// the low byte of the key's code unit at the same position (modulo the key's
+// length) when the key (ChaveEmbaralhamento) is set.
+std::string EmbaralharTexto(const std::string& psTexto);
+
+// ---- Messages ---------------------------------------------------------------
+// Boxes through plat::CurrentDialogs(), top-most, captioned with the
+// application record's ProductName (empty while there is no record).
+class TMensagens {
+public:
+    TMensagens() = delete;
+    // Information icon, OK; nothing for a blank message (errors too).
+    static void MensagemAviso(const std::string& psMensagem);
+    static void MensagemErro(const std::string& psMensagem);
+    // No icon, OK; nothing for a blank message.
+    static void MensagemSistema(const std::string& psMensagem);
+    // Question, Yes and No (No as default unless pbSimComoPadrao); shown even
+    // when empty; true only for Yes.
+    static bool MensagemConfirmacao(const std::string& psMensagem, bool pbSimComoPadrao);
+    // The input box: OK gives the text typed, Cancel psConteudo.
+    static std::string MensagemDigitar(const std::string& psTitulo, const std::string& psSubTitulo,
+                                       const std::string& psConteudo);
+};
+
+// ---- Document situations ------------------------------------------------------
+// A colour as the platform keeps it: 0x00BBGGRR, or 0xFF0000nn for the system
+// colour nn.
+using TColor = uint32_t;
+
+// Situation codes "A", "C", "B", "X", compared exactly (letter case counts).
+class TSituacao {
+public:
+    TSituacao() = delete;
+    static TColor CorSituacao(const std::string& psSituacao);
+    static bool isEditavel(const std::string& psSituacao);
+    static std::string NomeSituacao(const std::string& psSituacao);
+    // Two select-list columns, the situation's name under psCampoReferencia
+    // and TipoVenda, lines ended by a lone CR. Both names go into the SQL as
+    // they are, so each must be a plain column name, optionally qualified by
+    // one table name (letters, digits, underscores, one inner dot); anything
+    // else throws plat::EConvertError.
+    static std::string MontaSqlSituacao(const std::string& psCampoOrigem, const std::string& psCampoReferencia);
+};
+
+// A fiscal document the tax authority rejected. Nothing here raises it.
+class TRejeicaoSefazException : public plat::Exception {
+public:
+    TRejeicaoSefazException(const std::string& ErrorMessage, const std::string& psXml,
+                            const std::string& psAcaoRecomendada, const std::string& psProduto)
+        : plat::Exception(ErrorMessage), Xml(psXml), AcaoRecomendada(psAcaoRecomendada), Produto(psProduto) {}
+    std::string className() const override { return "TRejeicaoSefazException"; }
+
+    std::string Xml;
+    std::string AcaoRecomendada;
+    std::string Produto;
+};

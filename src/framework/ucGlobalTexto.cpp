@@ -2,6 +2,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "framework/ucConfiguracao.h"
 #include "framework/ucGlobal.h"
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
@@ -37,7 +38,63 @@ std::string DecodificarTexto(const std::string& bytes) {
     return plat::IsValidUtf8(bytes) ? bytes : plat::Cp1252ToUtf8(bytes);
 }
 
+// The text as the platform's characters: UTF-16 code units.
+std::u16string Utf16(const std::string& utf8) {
+    std::u16string unidades;
+    for (const char32_t c : plat::Utf8ToCodePoints(utf8)) {
+        if (c < 0x10000) {
+            unidades.push_back(static_cast<char16_t>(c));
+        } else {
+            const char32_t v = c - 0x10000;
+            unidades.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
+            unidades.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
+        }
+    }
+    return unidades;
+}
+
 }  // namespace
+
+std::string FormatarCpfCnpj(const std::string& psTexto) {
+    const std::u32string t = plat::Utf8ToCodePoints(plat::Trim(RemoverMascara(psTexto)));
+    // Piece at 1-based position `de`, `n` characters long; empty past the end.
+    auto peca = [&](size_t de, size_t n) {
+        return de - 1 < t.size() ? plat::CodePointsToUtf8(t.substr(de - 1, n)) : std::string();
+    };
+    if (t.size() <= 11) return peca(1, 3) + "." + peca(4, 3) + "." + peca(7, 3) + "-" + peca(10, 2);
+    return peca(1, 2) + "." + peca(3, 3) + "." + peca(6, 3) + "/" + peca(9, 4) + "-" + peca(13, 2);
+}
+
+std::string SomenteNumeros(const std::string& psTexto) {
+    std::string numeros;
+    for (const char c : psTexto)
+        if (c >= '0' && c <= '9') numeros += c;
+    return numeros;
+}
+
+std::string SubstituirTexto(const std::string& psTexto, const std::string& psAntigo, const std::string& psNovo) {
+    if (psAntigo.empty()) return psTexto;
+    std::string resultado;
+    size_t inicio = 0;
+    for (size_t p; (p = psTexto.find(psAntigo, inicio)) != std::string::npos; inicio = p + psAntigo.size())
+        resultado.append(psTexto, inicio, p - inicio).append(psNovo);
+    return resultado.append(psTexto, inicio, std::string::npos);
+}
+
+std::string EmbaralharTexto(const std::string& psTexto) {
+    static const char kHex[] = "0123456789abcdef";
+    const std::u16string texto = Utf16(psTexto);
+    const std::u16string chave = Utf16(ChaveEmbaralhamento());
+    std::string resultado;
+    resultado.reserve(texto.size() * 2);
+    for (size_t i = 0; i < texto.size(); ++i) {
+        unsigned byte = texto[i] & 0xFFu;
+        if (!chave.empty()) byte ^= chave[i % chave.size()] & 0xFFu;
+        resultado += kHex[byte >> 4];
+        resultado += kHex[byte & 0xF];
+    }
+    return resultado;
+}
 
 std::vector<std::string> DividirLinhas(const std::string& psTexto) {
     std::vector<std::string> linhas;

@@ -1,5 +1,6 @@
 #include "platform/FormatSettings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -114,6 +115,49 @@ int StrToInt(const std::string& text) {
     if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
         throw EConvertError("'" + text + "' is not a valid integer value");
     return static_cast<int>(v);
+}
+
+bool TryStrToInt32(const std::string& text, int32_t& value) {
+    size_t i = 0;
+    const size_t n = text.size();
+    while (i < n && text[i] == ' ') ++i;
+    bool negativo = false;
+    if (i < n && (text[i] == '+' || text[i] == '-')) negativo = text[i++] == '-';
+    int base = 10;
+    if (i < n && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
+        base = 16;
+        i += 1;
+    } else if (i + 1 < n && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+        base = 16;
+        i += 2;
+    }
+    if (i == n) return false;
+    // The magnitude stops growing once past 2^31, so leading zeros of any
+    // length are fine and nothing overflows.
+    constexpr uint64_t kLimite = 0x80000000ULL;
+    uint64_t magnitude = 0;
+    for (; i < n; ++i) {
+        const char c = text[i];
+        int digito;
+        if (c >= '0' && c <= '9')
+            digito = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            digito = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            digito = c - 'A' + 10;
+        else
+            return false;
+        magnitude = std::min(magnitude * static_cast<uint64_t>(base) + static_cast<uint64_t>(digito), kLimite + 1);
+    }
+    if (magnitude > (negativo ? kLimite : kLimite - 1)) return false;
+    value = negativo ? static_cast<int32_t>(-static_cast<int64_t>(magnitude)) : static_cast<int32_t>(magnitude);
+    return true;
+}
+
+int32_t StrToInt32(const std::string& text) {
+    int32_t v;
+    if (!TryStrToInt32(text, v)) throw EConvertError("'" + text + "' is not a valid integer value");
+    return v;
 }
 
 int64_t TruncToInt64(double value) {

@@ -39,6 +39,15 @@ int64_t StrToInt64(const std::string& text);
 int StrToInt(const std::string& text);
 bool TryStrToInt64(const std::string& text, int64_t& value);
 
+// The platform's whole-number reading, used wherever a setting, a key or a
+// JSON value is read as an integer: leading blanks (code 32 only), an
+// optional "+" or "-", then decimal digits, or "$", "x", "X", "0x" or "0X"
+// and hexadecimal digits; nothing after. The signed value must fit in 32
+// bits ("$FFFFFFFF" and "2147483648" are not numbers). StrToInt32 throws
+// EConvertError "'<text>' is not a valid integer value" otherwise.
+bool TryStrToInt32(const std::string& text, int32_t& value);
+int32_t StrToInt32(const std::string& text);
+
 // Whole part of a real number (truncated toward zero) as a 64-bit integer.
 // A value that is not finite or whose whole part does not fit throws
 // EConvertError: the bare conversion would be undefined behaviour there.

@@ -9,11 +9,14 @@ namespace {
 
 struct RecordingDialogs : plat::Dialogs {
     std::vector<std::string> shown;
-    void ShowMessage(const std::string& text, const std::string&, plat::DialogIcon icon) override {
+    plat::DialogResult MessageBox(const std::string& text, const std::string&, uint32_t flags) override {
         shown.push_back(text);
-        EXPECT_EQ(icon, plat::DialogIcon::Error);
+        EXPECT_EQ(plat::DecodeMessageBoxFlags(flags).icon, plat::DialogIcon::Error);
+        return plat::DialogResult::OK;
     }
-    bool Ask(const std::string&, const std::string&, bool d) override { return d; }
+    std::optional<std::string> InputBox(const std::string&, const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
 };
 
 TEST(ConfigurarRecuperacaoServico, LeavesCompleteSettingsAndAddsMissingOnes) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
+#include <string>
+
 #include "platform/DateTime.h"
 #include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
@@ -57,6 +61,72 @@ TEST(StrToInt, ParsesDecimalIntegersOnly) {
     EXPECT_EQ(StrToInt64("9000000000"), 9000000000LL);
     for (const char* bad : {"", "4.5", "12a", "0x10", "99999999999"}) {
         EXPECT_THROW(StrToInt(bad), EConvertError) << bad;
+    }
+}
+
+TEST(StrToInt32, ReadsDecimalAndHexadecimalWholeNumbersThatFit) {
+    struct Case {
+        std::string text;
+        std::optional<int32_t> value;  // none: not a number
+    };
+    const Case cases[] = {
+        {"42", 42},
+        {"  42", 42},
+        {"+7", 7},
+        {"-5", -5},
+        {"007", 7},
+        {"$1F", 31},
+        {"x1f", 31},
+        {"X1f", 31},
+        {"0x1F", 31},
+        {"0X1F", 31},
+        {"-$1F", -31},
+        {"+0x10", 16},
+        {"0", 0},
+        {"0000000000000000042", 42},
+        {"2147483647", 2147483647},
+        {"-2147483648", INT32_MIN},
+        {"$7FFFFFFF", 2147483647},
+        {"-$80000000", INT32_MIN},
+        {"", std::nullopt},
+        {" ", std::nullopt},
+        {"42 ", std::nullopt},
+        {"\t42", std::nullopt},
+        {"4A", std::nullopt},
+        {"1.5", std::nullopt},
+        {"50,5", std::nullopt},
+        {"$", std::nullopt},
+        {"0x", std::nullopt},
+        {"- 5", std::nullopt},
+        {"--5", std::nullopt},
+        {"$-1", std::nullopt},
+        {"$1G", std::nullopt},
+        {"2147483648", std::nullopt},
+        {"-2147483649", std::nullopt},
+        {"$FFFFFFFF", std::nullopt},
+        {"$80000000", std::nullopt},
+        {"99999999999999999999999", std::nullopt},
+        {std::string("4\0", 2), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("[" + c.text + "]");
+        int32_t v = 12345;
+        EXPECT_EQ(TryStrToInt32(c.text, v), c.value.has_value());
+        if (c.value) {
+            EXPECT_EQ(v, *c.value);
+            EXPECT_EQ(StrToInt32(c.text), *c.value);
+        } else {
+            EXPECT_EQ(v, 12345);  // left as it was
+            try {
+                StrToInt32(c.text);
+                ADD_FAILURE();
+            } catch (const EConvertError& e) {
+                // An exception's text ends at a NUL character.
+                if (c.text.find('\0') == std::string::npos) {
+                    EXPECT_EQ(e.message(), "'" + c.text + "' is not a valid integer value");
+                }
+            }
+        }
     }
 }
 

@@ -1,8 +1,9 @@
-// The number readers on any text: StrToFloat/StrToInt64/StrToInt agree with
-// their Try forms and refuse only with EConvertError; a number read is written
-// back by FloatToStr in a form that reads again to the same 15 significant
-// digits; and a query field of each number type reads the text as the data
-// layer does, refusing with EConvertError only.
+// The number readers on any text: StrToFloat/StrToInt64/StrToInt/StrToInt32
+// agree with their Try forms and refuse only with EConvertError (a whole
+// number StrToInt32 reads also reads back from its decimal text); a number
+// read is written back by FloatToStr in a form that reads again to the same
+// 15 significant digits; and a query field of each number type reads the
+// text as the data layer does, refusing with EConvertError only.
 //
 // Input: first byte picks the decimal separator and the field type, the rest
 // is the text. The first eight bytes of the text are also read as a double
@@ -65,6 +66,19 @@ void CheckReaders(const std::string& text, char sep) {
         FUZZ_CHECK(iok && n == i);
     } catch (const plat::EConvertError&) {
         FUZZ_CHECK(!iok || i < INT_MIN || i > INT_MAX);
+    }
+
+    int32_t k = 0;
+    const bool kok = plat::TryStrToInt32(text, k);
+    try {
+        const int32_t m = plat::StrToInt32(text);
+        FUZZ_CHECK(kok && m == k);
+    } catch (const plat::EConvertError&) {
+        FUZZ_CHECK(!kok);
+    }
+    if (kok) {
+        int32_t back = 0;
+        FUZZ_CHECK(plat::TryStrToInt32(std::to_string(k), back) && back == k);
     }
 }
 
