@@ -87,3 +87,38 @@ CREATE TABLE club_petro_transacao (
 -- Keeps the pending-fuelings look-up on recent rows cheap.
 CREATE INDEX idx_abastecimentos_bomba_data
     ON abastecimentos (bomba, abt_ts_abastecimento DESC);
+
+-- Tables whose sequences the configuration mode keeps in line with their
+-- highest keys. Each key is serial, so its sequence carries the name the
+-- repairs use (<table>_<column>_seq). Only the keys are here: the other
+-- columns the lists give these tables are not read by this system.
+CREATE TABLE descontinuidade_encerrante (
+    id_descontinuidade  serial PRIMARY KEY
+);
+
+CREATE TABLE venda_motorista (
+    vmo_cd_venda_motorista  serial PRIMARY KEY
+);
+
+CREATE TABLE sat_equipamento (
+    sae_cd_sat_equipamento  serial PRIMARY KEY
+);
+
+-- Pre-sales and their items; a pre-sale open longer than
+-- empresa.unn_cd_pre_venda_dias_aberta days gets situation 'C', and so do
+-- its items. The key comes first: the expiry reads it as the first column.
+-- Types left open elsewhere: the sale date is a date, both situations are
+-- char(1) (as the pre-sale's is), the item's sale reference an integer like
+-- the key it refers to.
+CREATE SCHEMA movimento;
+
+CREATE TABLE movimento.prevenda (
+    pve_cd_venda     serial PRIMARY KEY,
+    pve_dt_venda     date,
+    pve_fl_situacao  char(1) DEFAULT 'A'
+);
+
+CREATE TABLE movimento.prevenda_item (
+    pvi_cd_venda     integer,
+    pvi_fl_situacao  char(1) DEFAULT 'A'
+);

@@ -1,10 +1,7 @@
 #include "schema/ucSistemaScriptBusiness.h"
 
-#include <libpq-fe.h>
-
 #include <algorithm>
 #include <map>
-#include <memory>
 #include <optional>
 
 #include "framework/ucGlobal.h"
@@ -14,6 +11,7 @@
 #include "framework/ucUtilsSQL.h"
 #include "platform/Exceptions.h"
 #include "platform/TextCodec.h"
+#include "schema/PgEscape.h"
 #include "schema/ScriptListManifest.h"
 #include "schema/ScriptLists.h"
 
@@ -77,12 +75,7 @@ int TSistemaScriptBusiness::ExecutarConsulta(const std::string& psSql) {
     return qryConsulta.RecordCount();
 }
 
-std::string TSistemaScriptBusiness::Literal(const std::string& psTexto) {
-    char* escapado = PQescapeLiteral(FConexao.Handle(), psTexto.c_str(), psTexto.size());
-    if (!escapado) throw plat::EDatabaseError(plat::OneLine(PQerrorMessage(FConexao.Handle())));
-    std::unique_ptr<char, decltype(&PQfreemem)> dono(escapado, &PQfreemem);
-    return std::string(escapado);
-}
+std::string TSistemaScriptBusiness::Literal(const std::string& psTexto) { return EscaparLiteral(FConexao, psTexto); }
 
 int TSistemaScriptBusiness::PrepararTabelasScript() {
     if (FConexao.InTransaction())
