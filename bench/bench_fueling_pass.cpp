@@ -37,6 +37,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <regex>
 #include <stdexcept>
@@ -290,8 +291,17 @@ public:
     // The floor; returns the number of payments recorded.
     int Piso() {
         int pagos = 0;
-        for (const auto& sql : pendentes_) PgResultPtr(PQexec(pg_.get(), sql.c_str()));
-        for (const Pedido& p : pedidos_) {
+        // The pending fuelings as the pass lists them, in the order the
+        // server gives (which changes as rows are rewritten).
+        PgResultPtr lista;
+        for (const auto& sql : pendentes_) lista.reset(PQexec(pg_.get(), sql.c_str()));
+        const int coluna = PQfnumber(lista.get(), "controle");
+        if (PQresultStatus(lista.get()) != PGRES_TUPLES_OK || coluna < 0)
+            throw std::runtime_error("the pending-fuelings query failed in the floor");
+        for (int linha = 0; linha < PQntuples(lista.get()); ++linha) {
+            const auto achado = porControle_.find(PQgetvalue(lista.get(), linha, coluna));
+            if (achado == porControle_.end()) continue;
+            const Pedido& p = *achado->second;
             std::string resposta;
             {
                 std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
@@ -382,6 +392,7 @@ private:
                 if (ch == ',') ch = '.';
             pedidos_.push_back(std::move(p));
         }
+        for (const Pedido& p : pedidos_) porControle_[p.controle] = &p;
         if (pedidos_.size() != static_cast<size_t>(kAbastecimentos))
             throw std::runtime_error("expected " + std::to_string(kAbastecimentos) + " pending fuelings, found " +
                                      std::to_string(pedidos_.size()));
@@ -396,6 +407,7 @@ private:
     std::unique_ptr<PGconn, PgConnDeleter> pg_;
     std::vector<Pedido> pedidos_;
     std::vector<std::string> pendentes_;  // the pending-fuelings query as the pass sends it
+    std::map<std::string, const Pedido*> porControle_;
 };
 
 // Times one run over fresh pending fuelings (the reset is not timed); throws
@@ -431,10 +443,11 @@ void Resumo(const char* nome, const std::vector<double>& v, const char* formato)
     std::printf("\n");
 }
 
-// The statements with the generated keys masked: each run draws its own.
+// The statements with the generated keys and the terminal's NSUs masked:
+// each run draws its own.
 std::vector<std::string> SemChaves(std::vector<std::string> sqls) {
-    static const std::regex chave(R"(VALUES \( \d+,)");
-    for (auto& s : sqls) s = std::regex_replace(s, chave, "VALUES ( #,");
+    static const std::regex chave(R"(VALUES \( \d+,(\d+),'SEM_PARAR','[^']*','[^']*',)");
+    for (auto& s : sqls) s = std::regex_replace(s, chave, "VALUES ( #,$1,'SEM_PARAR','#','#',");
     return sqls;
 }
 
@@ -480,7 +493,14 @@ int Rodar(int rodadas) {
         b.Piso();
         trocaPiso = trace.Stop();
     }
-    const bool mesmas = SemChaves(trocaPassagem.statements) == SemChaves(trocaPiso.statements);
+    const auto daPassagem = SemChaves(trocaPassagem.statements), doPiso = SemChaves(trocaPiso.statements);
+    const bool mesmas = daPassagem == doPiso;
+    for (size_t i = 0; i < std::min(daPassagem.size(), doPiso.size()); ++i)
+        if (daPassagem[i] != doPiso[i]) {
+            std::printf("first different statement, #%zu:\n  pass:  %s\n  floor: %s\n", i + 1, daPassagem[i].c_str(),
+                        doPiso[i].c_str());
+            break;
+        }
 
     std::printf("\nfueling pass of %d pending fuelings beside its floor (bare libcurl + libpq), %d rounds\n",
                 kAbastecimentos, rodadas);
@@ -493,8 +513,8 @@ int Rodar(int rodadas) {
         trocaPassagem.roundTripsInTransaction / static_cast<double>(kAbastecimentos),
         trocaPiso.roundTripsInTransaction / static_cast<double>(kAbastecimentos), trocaPassagem.roundTrips,
         trocaPiso.roundTrips);
-    std::printf("statements of pass and floor (keys aside): %s (%zu and %zu)\n", mesmas ? "the same" : "DIFFERENT",
-                trocaPassagem.statements.size(), trocaPiso.statements.size());
+    std::printf("statements of pass and floor (keys and NSUs aside): %s (%zu and %zu)\n",
+                mesmas ? "the same" : "DIFFERENT", trocaPassagem.statements.size(), trocaPiso.statements.size());
     return mesmas ? 0 : 1;
 }
 
