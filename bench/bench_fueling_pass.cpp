@@ -443,11 +443,13 @@ void Resumo(const char* nome, const std::vector<double>& v, const char* formato)
     std::printf("\n");
 }
 
-// The statements with the generated keys and the terminal's NSUs masked:
-// each run draws its own.
+// The statements with the generated keys and the terminal's NSUs masked
+// (each run draws its own), sorted: the server lists the pending fuelings in
+// an order that changes as their rows are rewritten.
 std::vector<std::string> SemChaves(std::vector<std::string> sqls) {
     static const std::regex chave(R"(VALUES \( \d+,(\d+),'SEM_PARAR','[^']*','[^']*',)");
     for (auto& s : sqls) s = std::regex_replace(s, chave, "VALUES ( #,$1,'SEM_PARAR','#','#',");
+    std::sort(sqls.begin(), sqls.end());
     return sqls;
 }
 
