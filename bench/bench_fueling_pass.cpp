@@ -1,21 +1,28 @@
-// One fueling pass over 200 pending fuelings on a simulated terminal, beside
-// its floor measured in the same run: the same 200 POSTs of the same
-// envelopes with bare libcurl (one easy handle per request, as the product)
-// and the same 200 payment transactions with bare libpq (begin; select ...
-// for update; insert; update; commit), fueling by fueling. The floor row
-// carries the ratio pass / floor; a summary line follows the table.
+// One fueling pass over 200 pending fuelings on a simulated terminal beside
+// its floor, measured alternately in the same run. The floor sends what the
+// pass sends in the same round trips, with bare libcurl (one easy handle per
+// request, as the product) and bare libpq: the pending-fuelings query once,
+// then per fueling the same POST of the same envelope and the same
+// statements (begin with the locking re-read as one pipeline; the key; the
+// insert; the status update with the commit as one pipeline). The ratio
+// pass / floor is thus the program's own overhead.
+//
+// Rounds: pass and floor alternately, the one that goes first changing every
+// round, after one untimed round of each. Printed: min / quartiles / median /
+// max of each round's ratio and of both times, and the round trips per
+// payment transaction of each, counted from libpq's trace of one more,
+// untimed, round (which also checks that both sent the same statements).
 //
 // Run (release build):
-//   scripts/build release && build/release/bench/bench_fueling_pass
+//   scripts/build release && build/release/bench/bench_fueling_pass [rounds (21, at least 15)]
 // With PGTEST_HOST/PGTEST_PORT/PGTEST_USER/PGTEST_PASSWORD set it uses that
 // server (as scripts/test exports them); without, it starts its own with
 // scripts/pg-throwaway in a temporary folder on port PUMPTAGIO_BENCH_PG_PORT
 // (default 55490) and stops it at the end. The terminal is the simulator in
 // build/release/tools/semparar_sim on a loopback address of its own, port 1217.
-// Built only with the tests (it uses their station helpers). Each iteration
+// Built only with the tests (it uses their station helpers). Each round
 // makes the 200 fuelings pending again and drops their payments outside the
 // timing; the log uses the queued writer, as in production.
-#include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <libpq-fe.h>
@@ -24,12 +31,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -44,6 +54,7 @@
 #include "service/ucSemParar.h"
 #include "service/ucServicoSemParar.h"
 #include "support/PgTestDatabase.h"
+#include "support/PgTrace.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -136,8 +147,57 @@ struct Pedido {
     std::string controle;
     std::string url;
     std::string envelope;
-    std::string total;  // '.' decimal separator, for the bound parameter
+    std::string total;  // as the insert writes it ('.' decimal separator)
 };
+
+// The statements the payment sends, as the program writes them.
+const char* kChave = "select nextval('abastecimento_pre_pago_abp_cd_abastecimento_pre_pago_seq' )";
+
+std::string Literal(const std::string& texto) {
+    std::string out = "'";
+    for (char c : texto) out += c == '\'' ? std::string("''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string Insert(const std::string& chave, const Pedido& p, const std::string& nsu) {
+    return "INSERT INTO abastecimento_pre_pago ( abp_cd_abastecimento_pre_pago,abp_cd_abastecimento,"
+           "abp_ds_tipo_pagamento,abp_ds_autorizacao,abp_ds_nsu,abp_vl_pagamento,abp_ds_prazo,abp_bl_desconto,"
+           "abp_cd_integracao,abp_ds_placa,abp_cd_km,abp_ds_cpf_cnpj ) VALUES ( " +
+           chave + "," + p.controle + ",'SEM_PARAR'," + Literal(nsu) + "," + Literal(nsu) + "," + p.total +
+           ",'011',false,0,null,0,null ) ";
+}
+
+// Statements without parameters as one libpq pipeline; whether all ran. The
+// text of the first row's first field of statement `campo` goes to `valor`.
+bool Pipeline(PGconn* pg, const std::vector<std::string>& sqls, size_t campo = 0, std::string* valor = nullptr) {
+    if (!PQenterPipelineMode(pg)) return false;
+    bool ok = true;
+    for (const auto& sql : sqls)
+        ok = ok && PQsendQueryParams(pg, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    ok = ok && PQpipelineSync(pg);
+    size_t atual = 0;
+    for (bool fim = !ok; !fim;) {
+        PgResultPtr r(PQgetResult(pg));
+        if (!r) {
+            ++atual;
+            continue;
+        }
+        switch (PQresultStatus(r.get())) {
+            case PGRES_PIPELINE_SYNC:
+                fim = true;
+                break;
+            case PGRES_TUPLES_OK:
+                if (valor && atual == campo && PQntuples(r.get()) > 0) *valor = PQgetvalue(r.get(), 0, 0);
+                break;
+            case PGRES_COMMAND_OK:
+                break;
+            default:
+                ok = false;
+                if (PQstatus(pg) == CONNECTION_BAD) fim = true;
+        }
+    }
+    return PQexitPipelineMode(pg) && ok;
+}
 
 size_t Acumular(char* data, size_t size, size_t n, void* out) {
     static_cast<std::string*>(out)->append(data, size * n);
@@ -225,11 +285,23 @@ public:
     }
 
     void Passagem() { servico_->ProcessarAbastecimentosPendentes(); }
+    PGconn* ConexaoPassagem() const { return servico_->vConexao->Handle(); }
+    PGconn* ConexaoPiso() const { return pg_.get(); }
 
     // The floor; returns the number of payments recorded.
     int Piso() {
         int pagos = 0;
-        for (const Pedido& p : pedidos_) {
+        // The pending fuelings as the pass lists them, in the order the
+        // server gives (which changes as rows are rewritten).
+        PgResultPtr lista;
+        for (const auto& sql : pendentes_) lista.reset(PQexec(pg_.get(), sql.c_str()));
+        const int coluna = PQfnumber(lista.get(), "controle");
+        if (PQresultStatus(lista.get()) != PGRES_TUPLES_OK || coluna < 0)
+            throw std::runtime_error("the pending-fuelings query failed in the floor");
+        for (int linha = 0; linha < PQntuples(lista.get()); ++linha) {
+            const auto achado = porControle_.find(PQgetvalue(lista.get(), linha, coluna));
+            if (achado == porControle_.end()) continue;
+            const Pedido& p = *achado->second;
             std::string resposta;
             {
                 std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
@@ -258,24 +330,25 @@ public:
                 const auto st = PQresultStatus(r);
                 return st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
             };
-            bool feito = ok(PQexec(pg, "begin"));
-            const char* params1[] = {p.controle.c_str()};
-            PgResultPtr situacao(
-                PQexecParams(pg, "select abt_cd_status_sem_parar from abastecimentos where controle = $1 for update", 1,
-                             nullptr, params1, nullptr, nullptr, 0));
-            feito = feito && PQresultStatus(situacao.get()) == PGRES_TUPLES_OK && PQntuples(situacao.get()) == 1 &&
-                    std::string(PQgetvalue(situacao.get(), 0, 0)) == "1";
-            const char* params2[] = {p.controle.c_str(), nsu.c_str(), p.total.c_str()};
-            feito = feito && ok(PQexecParams(pg,
-                                             "insert into abastecimento_pre_pago (abp_cd_abastecimento, "
-                                             "abp_ds_tipo_pagamento, abp_ds_autorizacao, abp_ds_nsu, "
-                                             "abp_vl_pagamento, abp_ds_prazo) values ($1, 'SEM_PARAR', $2, $2, $3, "
-                                             "'011')",
-                                             3, nullptr, params2, nullptr, nullptr, 0));
-            feito = feito &&
-                    ok(PQexecParams(pg, "update abastecimentos set abt_cd_status_sem_parar = 0 where controle = $1", 1,
-                                    nullptr, params1, nullptr, nullptr, 0));
-            if (feito && ok(PQexec(pg, "commit")))
+            std::string situacao;
+            bool feito =
+                Pipeline(pg,
+                         {"BEGIN", "select abt_cd_status_sem_parar from abastecimentos where controle = " + p.controle +
+                                       " for update"},
+                         1, &situacao) &&
+                situacao == "1";
+            std::string chave;
+            if (feito) {
+                PgResultPtr r(PQexec(pg, kChave));
+                feito = PQresultStatus(r.get()) == PGRES_TUPLES_OK && PQntuples(r.get()) == 1;
+                if (feito) chave = PQgetvalue(r.get(), 0, 0);
+            }
+            feito = feito && ok(PQexec(pg, Insert(chave, p, nsu).c_str()));
+            feito =
+                feito &&
+                Pipeline(pg, {"update abastecimentos set abt_cd_status_sem_parar = 0 where controle = " + p.controle,
+                              "COMMIT"});
+            if (feito)
                 ++pagos;
             else
                 ok(PQexec(pg, "rollback"));
@@ -294,7 +367,9 @@ private:
     void MontarPedidos() {
         auto con = db_->Connect();
         TVendaDao dao(*con, false);
+        testsupport::PgTrace trace(con->Handle());
         auto qry = dao.getAbastecimentoPendenteSemParar();
+        pendentes_ = trace.Stop().statements;
         for (qry->First(); !qry->Eof(); qry->Next()) {
             TDadosAbastecimentoSemParar d;
             d.controle = qry->FieldByName("controle").AsString();
@@ -317,6 +392,7 @@ private:
                 if (ch == ',') ch = '.';
             pedidos_.push_back(std::move(p));
         }
+        for (const Pedido& p : pedidos_) porControle_[p.controle] = &p;
         if (pedidos_.size() != static_cast<size_t>(kAbastecimentos))
             throw std::runtime_error("expected " + std::to_string(kAbastecimentos) + " pending fuelings, found " +
                                      std::to_string(pedidos_.size()));
@@ -330,75 +406,133 @@ private:
     std::unique_ptr<TServicoThread> servico_;
     std::unique_ptr<PGconn, PgConnDeleter> pg_;
     std::vector<Pedido> pedidos_;
+    std::vector<std::string> pendentes_;  // the pending-fuelings query as the pass sends it
+    std::map<std::string, const Pedido*> porControle_;
 };
 
-Bancada* gBancada = nullptr;
-double gPassagemMs = 0;  // mean of the pass, for the floor's ratio
-double gPisoMs = 0;
+// Times one run over fresh pending fuelings (the reset is not timed); throws
+// unless it paid them all.
+double Medir(Bancada& b, const char* oQue, const std::function<int()>& rodar) {
+    b.Reiniciar();
+    const auto inicio = std::chrono::steady_clock::now();
+    const int pagos = rodar();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count();
+    if (pagos != kAbastecimentos)
+        throw std::runtime_error(std::string(oQue) + " paid " + std::to_string(pagos) + " of " +
+                                 std::to_string(kAbastecimentos) + " fuelings; log: " + GetArquivoLog());
+    return ms;
+}
 
-// Times `rodar` over fresh pending fuelings on every iteration (the reset and
-// `pagos`, the count of fuelings it paid, are not timed) and checks that it
-// paid them all; returns the mean in ms.
-double Medir(benchmark::State& state, const char* oQue, const std::function<void()>& rodar,
-             const std::function<int()>& pagos) {
-    Bancada& b = *gBancada;
-    double totalMs = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
+// Value at fraction q of the sorted values, interpolated between neighbours.
+double Quantil(std::vector<double> v, double q) {
+    std::sort(v.begin(), v.end());
+    const double pos = q * static_cast<double>(v.size() - 1);
+    const size_t i = static_cast<size_t>(pos);
+    if (i + 1 >= v.size()) return v.back();
+    return v[i] + (pos - static_cast<double>(i)) * (v[i + 1] - v[i]);
+}
+
+void Resumo(const char* nome, const std::vector<double>& v, const char* formato) {
+    std::printf("%-22s", nome);
+    const std::pair<const char*, double> pontos[] = {
+        {"min", 0}, {"q1", 0.25}, {"median", 0.5}, {"q3", 0.75}, {"max", 1}};
+    for (const auto& [rotulo, q] : pontos) {
+        std::printf("  %s ", rotulo);
+        std::printf(formato, Quantil(v, q));
+    }
+    std::printf("\n");
+}
+
+// The statements with the generated keys and the terminal's NSUs masked
+// (each run draws its own), sorted: the server lists the pending fuelings in
+// an order that changes as their rows are rewritten.
+std::vector<std::string> SemChaves(std::vector<std::string> sqls) {
+    static const std::regex chave(R"(VALUES \( \d+,(\d+),'SEM_PARAR','[^']*','[^']*',)");
+    for (auto& s : sqls) s = std::regex_replace(s, chave, "VALUES ( #,$1,'SEM_PARAR','#','#',");
+    std::sort(sqls.begin(), sqls.end());
+    return sqls;
+}
+
+int Rodar(int rodadas) {
+    Bancada b;
+    auto passagem = [&] {
+        b.Passagem();
+        return b.Pagos();
+    };
+    auto piso = [&] { return b.Piso(); };
+    Medir(b, "the pass", passagem);  // untimed warm-up of both
+    Medir(b, "the floor", piso);
+
+    std::vector<double> passagens, pisos, razoes;
+    for (int r = 0; r < rodadas; ++r) {
+        double p = 0, f = 0;
+        if (r % 2 == 0) {
+            p = Medir(b, "the pass", passagem);
+            f = Medir(b, "the floor", piso);
+        } else {
+            f = Medir(b, "the floor", piso);
+            p = Medir(b, "the pass", passagem);
+        }
+        passagens.push_back(p);
+        pisos.push_back(f);
+        razoes.push_back(p / f);
+        std::printf("round %2d (%s first): pass %7.1f ms  floor %7.1f ms  ratio %.3f\n", r + 1,
+                    r % 2 == 0 ? "pass" : "floor", p, f, p / f);
+        std::fflush(stdout);
+    }
+
+    // One more round of each under libpq's trace, untimed: round trips and statements.
+    testsupport::PgExchange trocaPassagem, trocaPiso;
+    {
         b.Reiniciar();
-        state.ResumeTiming();
-        const auto inicio = std::chrono::steady_clock::now();
-        rodar();
-        totalMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count();
-        state.PauseTiming();
-        const int pago = pagos();
-        state.ResumeTiming();
-        if (pago != kAbastecimentos) {
-            state.SkipWithError((std::string(oQue) + " paid " + std::to_string(pago) + " of " +
-                                 std::to_string(kAbastecimentos) + " fuelings; log: " + GetArquivoLog())
-                                    .c_str());
+        testsupport::PgTrace trace(b.ConexaoPassagem());
+        b.Passagem();
+        trocaPassagem = trace.Stop();
+    }
+    {
+        b.Reiniciar();
+        testsupport::PgTrace trace(b.ConexaoPiso());
+        b.Piso();
+        trocaPiso = trace.Stop();
+    }
+    const auto daPassagem = SemChaves(trocaPassagem.statements), doPiso = SemChaves(trocaPiso.statements);
+    const bool mesmas = daPassagem == doPiso;
+    for (size_t i = 0; i < std::min(daPassagem.size(), doPiso.size()); ++i)
+        if (daPassagem[i] != doPiso[i]) {
+            std::printf("first different statement, #%zu:\n  pass:  %s\n  floor: %s\n", i + 1, daPassagem[i].c_str(),
+                        doPiso[i].c_str());
             break;
         }
-    }
-    state.SetItemsProcessed(state.iterations() * kAbastecimentos);
-    return state.iterations() > 0 ? totalMs / static_cast<double>(state.iterations()) : 0;
-}
 
-void BM_PassagemPendentes(benchmark::State& state) {
-    Bancada& b = *gBancada;
-    gPassagemMs = Medir(
-        state, "the pass", [&] { b.Passagem(); }, [&] { return b.Pagos(); });
+    std::printf("\nfueling pass of %d pending fuelings beside its floor (bare libcurl + libpq), %d rounds\n",
+                kAbastecimentos, rodadas);
+    Resumo("pass (ms)", passagens, "%.1f");
+    Resumo("floor (ms)", pisos, "%.1f");
+    Resumo("ratio pass/floor", razoes, "%.3f");
+    std::printf(
+        "round trips per payment transaction: pass %.2f, floor %.2f (all round trips of a run: pass %d, "
+        "floor %d)\n",
+        trocaPassagem.roundTripsInTransaction / static_cast<double>(kAbastecimentos),
+        trocaPiso.roundTripsInTransaction / static_cast<double>(kAbastecimentos), trocaPassagem.roundTrips,
+        trocaPiso.roundTrips);
+    std::printf("statements of pass and floor (keys and NSUs aside): %s (%zu and %zu)\n",
+                mesmas ? "the same" : "DIFFERENT", trocaPassagem.statements.size(), trocaPiso.statements.size());
+    return mesmas ? 0 : 1;
 }
-
-void BM_Piso(benchmark::State& state) {
-    Bancada& b = *gBancada;
-    int pagos = 0;
-    gPisoMs = Medir(
-        state, "the floor", [&] { pagos = b.Piso(); }, [&] { return pagos; });
-    if (gPassagemMs > 0) state.counters["pass/floor"] = gPassagemMs / gPisoMs;
-}
-
-// The pass first: the floor's row reports the ratio to it.
-BENCHMARK(BM_PassagemPendentes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
-BENCHMARK(BM_Piso)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    int rodadas = 21;
+    if (argc > 1) rodadas = std::atoi(argv[1]);
+    if (argc > 2 || rodadas < 15) {
+        std::fprintf(stderr, "usage: bench_fueling_pass [rounds, at least 15 (21)]\n");
+        return 2;
+    }
     try {
-        Bancada bancada;
-        gBancada = &bancada;
-        benchmark::RunSpecifiedBenchmarks();
-        gBancada = nullptr;
-        if (gPassagemMs > 0 && gPisoMs > 0)
-            std::printf("fueling pass of %d: %.1f ms; floor (bare libcurl + libpq): %.1f ms; ratio %.2f\n",
-                        kAbastecimentos, gPassagemMs, gPisoMs, gPassagemMs / gPisoMs);
+        return Rodar(rodadas);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_fueling_pass: %s\n", e.what());
         return 1;
     }
-    benchmark::Shutdown();
-    return 0;
 }

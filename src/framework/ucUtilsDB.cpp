@@ -187,8 +187,10 @@ void UtilsDB::beginTransacao(plat::PgConnection& pConexao) { pConexao.StartTrans
 void UtilsDB::commit(plat::PgConnection& pConexao) { pConexao.Commit(); }
 void UtilsDB::RollBack(plat::PgConnection& pConexao) { pConexao.Rollback(); }
 
+void UtilsDB::LogarSqlDireto(const std::string& psSql) { GravarLog(MascararSql(psSql)); }
+
 int UtilsDB::ExecutarSqlDireto(const std::string& psSql, plat::PgConnection& conexao, bool pLog) {
-    if (pLog) GravarLog(MascararSql(psSql));
+    if (pLog) LogarSqlDireto(psSql);
     plat::PgQuery qry(conexao);
     return static_cast<int>(qry.ExecSQL(psSql));
 }

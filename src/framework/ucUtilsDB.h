@@ -43,6 +43,8 @@ public:
 
     // Rows affected; errors reach the caller. Logs the statement (secret values masked) when pLog.
     static int ExecutarSqlDireto(const std::string& psSql, plat::PgConnection& conexao, bool pLog);
+    // The log line ExecutarSqlDireto writes, for a statement sent another way.
+    static void LogarSqlDireto(const std::string& psSql);
     // First field of the first row as an integer; 0 without rows or on error (logged).
     static int ExecutarSqlConteudoCampo(const std::string& psSql, plat::PgConnection& conexao, bool pLog);
 

@@ -152,6 +152,17 @@ bool IsDateType(FieldType t) {
            t == FieldType::ftTimeStamp;
 }
 
+// The error of a failed statement: the server's primary message on one line
+// and its SQLSTATE, or libpq's own message; the session counts as lost when
+// there is no result at all (libpq could not even send) or it is gone.
+EDatabaseError ErrorOf(PgConnection& connection, const PGresult* res) {
+    const char* primary = res ? PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    const char* sqlState = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
+    const bool lost = !res || PQstatus(connection.Handle()) == CONNECTION_BAD;
+    return EDatabaseError(OneLine(primary ? primary : PQerrorMessage(connection.Handle())), sqlState ? sqlState : "",
+                          lost);
+}
+
 bool IsNumberType(FieldType t) {
     return t == FieldType::ftInteger || t == FieldType::ftSmallint || t == FieldType::ftLargeint ||
            t == FieldType::ftBCD || t == FieldType::ftFloat;
@@ -210,12 +221,101 @@ std::shared_ptr<const PgResult> PgExecute(PgConnection& connection, const std::s
         default:
             break;
     }
-    // libpq gives no result at all when it could not even send the statement.
-    const char* primary = res ? PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-    const char* sqlState = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
-    const bool lost = !res || PQstatus(connection.Handle()) == CONNECTION_BAD;
-    throw EDatabaseError(OneLine(primary ? primary : PQerrorMessage(connection.Handle())), sqlState ? sqlState : "",
-                         lost);
+    throw ErrorOf(connection, res);
+}
+
+namespace {
+
+// A session that ended while a statement ran, worded as PQexec words it: the
+// statement's whole message (the server's last words) followed by libpq's.
+EDatabaseError SessionEnded(PgConnection& connection, const PGresult* res) {
+    return EDatabaseError(OneLine(std::string(PQresultErrorMessage(res)) + PQerrorMessage(connection.Handle())), "",
+                          true);
+}
+
+}  // namespace
+
+// ---- PgPipeline --------------------------------------------------------------
+
+PgPipeline::PgPipeline(PgConnection& connection, const std::vector<std::string>& statements)
+    : results_(statements.size()), errors_(statements.size()) {
+    for (const auto& sql : statements)
+        if (Trim(sql).empty()) throw EDatabaseError(kEmptyStatement);
+    if (!connection.Connected()) throw EDatabaseError("Connection is not open", "", true);
+    CMessagesScope cMessages;
+    PGconn* conn = connection.Handle();
+    if (!PQenterPipelineMode(conn))
+        throw EDatabaseError(OneLine(PQerrorMessage(conn)), "", PQstatus(conn) == CONNECTION_BAD);
+
+    // libpq 15 refuses PQsendQuery in pipeline mode: the extended protocol
+    // without parameters sends the same text.
+    bool sent = true;
+    for (const auto& sql : statements)
+        if (!(sent = PQsendQueryParams(conn, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1)) break;
+    sent = sent && PQpipelineSync(conn) == 1;
+
+    // Each statement's result is followed by a null; the sync's own result
+    // ends the pipeline. Two nulls in a row: the session is gone and nothing
+    // more will come.
+    size_t current = 0;
+    bool answered = false;
+    std::vector<std::shared_ptr<const PgResult>> kept;  // owns the failed results below
+    std::vector<const PGresult*> failed(statements.size(), nullptr);
+    while (sent && current <= statements.size()) {
+        PGresult* res = PQgetResult(conn);
+        if (!res) {
+            if (!answered) break;
+            ++current;
+            answered = false;
+            continue;
+        }
+        answered = true;
+        const ExecStatusType status = PQresultStatus(res);
+        if (status == PGRES_PIPELINE_SYNC) {
+            PQclear(res);
+            break;
+        }
+        auto result = std::make_shared<const PgResult>(res);
+        if (current >= statements.size() || results_[current] || errors_[current]) continue;
+        switch (status) {
+            case PGRES_COMMAND_OK:
+            case PGRES_TUPLES_OK:
+                results_[current] = result;
+                break;
+            case PGRES_EMPTY_QUERY:
+                errors_[current] = std::make_exception_ptr(EDatabaseError(kEmptyStatement));
+                break;
+            case PGRES_PIPELINE_ABORTED:
+                break;  // skipped: the earlier error stands for it
+            default:
+                kept.push_back(result);
+                failed[current] = res;
+                break;
+        }
+    }
+    // Errors are read once everything has come, as PQexec reads them: a
+    // session that ended reports the server's last words and libpq's, without
+    // a SQLSTATE. Statements without an answer of their own take the error
+    // before them, or the session's.
+    const bool gone = PQstatus(conn) == CONNECTION_BAD;
+    std::exception_ptr earlier;
+    for (size_t i = 0; i < statements.size(); ++i) {
+        if (failed[i])
+            errors_[i] =
+                std::make_exception_ptr(gone ? SessionEnded(connection, failed[i]) : ErrorOf(connection, failed[i]));
+        if (errors_[i])
+            earlier = errors_[i];
+        else if (!results_[i])
+            errors_[i] = earlier ? earlier : std::make_exception_ptr(ErrorOf(connection, nullptr));
+    }
+    // A session left in pipeline mode would refuse every later statement.
+    if (!PQexitPipelineMode(conn)) connection.Close();
+}
+
+std::shared_ptr<const PgResult> PgPipeline::Result(size_t i) const {
+    if (i >= results_.size()) throw EDatabaseError("Pipeline result out of range: " + std::to_string(i));
+    if (errors_[i]) std::rethrow_exception(errors_[i]);
+    return results_[i];
 }
 
 // ---- PgField -----------------------------------------------------------------

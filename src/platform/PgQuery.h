@@ -5,6 +5,7 @@
 // one table (FieldTypeOfPgType); the row mapper of the data-access object
 // decides by that class what it loads.
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -131,5 +132,23 @@ private:
 // PgConnection alike.
 std::shared_ptr<const PgResult> PgExecute(PgConnection& connection, const std::string& sql,
                                           const std::vector<std::optional<std::string>>* params);
+
+// Statements without parameters sent as one libpq pipeline and answered in
+// one round trip. The server runs them in order and skips every one after
+// the first that fails (an open transaction then stays open, failed, for
+// the caller to roll back). The connection has left pipeline mode when the
+// constructor returns or throws; one that cannot leave it is closed.
+class PgPipeline {
+public:
+    PgPipeline(PgConnection& connection, const std::vector<std::string>& statements);
+
+    // The result of statement `i`; throws its error as PgExecute would, or,
+    // for a statement the server skipped, the error that made it skip.
+    std::shared_ptr<const PgResult> Result(size_t i) const;
+
+private:
+    std::vector<std::shared_ptr<const PgResult>> results_;
+    std::vector<std::exception_ptr> errors_;
+};
 
 }  // namespace plat

@@ -11,6 +11,7 @@
 #include "platform/FormatSettings.h"
 #include "platform/HttpClient.h"
 #include "platform/XmlDocument.h"
+#include "service/ucEnvelopeSemParar.h"
 #include "service/ucGravacaoPagamento.h"
 #include "service/ucSemParar.h"
 #include "service/ucServicoSemParar.h"
@@ -114,7 +115,7 @@ void TServicoThread::ConsultarDadosAbastecimento(const plat::PgQuery& qry, std::
     try {
         // Only an address goes into the URL: no port, path or credentials.
         ConferirEnderecoTerminal(d.ip);
-        const std::string envio = plat::XmlDocument::Format(MontarEnvelopeSemParar(d, validador));
+        const std::string envio = EnvelopeFormatadoSemParar(d, validador);
         GravarLog("XML Envio =" + envio, true);
         resposta = PerguntarTerminal(UrlSemParar(d.ip), envio);
     } catch (const plat::EHttpTransportError& e) {

@@ -1,7 +1,5 @@
 #include "service/ucGravacaoPagamento.h"
 
-#include <optional>
-
 #include "domain/ucAbastecimentoPrePago.h"
 #include "domain/ucAbastecimentoPrePagoDao.h"
 #include "framework/ucLog.h"
@@ -16,15 +14,21 @@ std::string Erro(const std::exception& e) { return plat::ClassNameOf(e) + ": " +
 
 // Rolls the transaction back; false when that failed too (the session's state
 // is then unknown).
-bool Desfazer(plat::PgConnection& conexao, std::optional<plat::PgTransaction>& transacao) {
-    if (!transacao) return conexao.Connected();
+bool Desfazer(plat::PgConnection& conexao, bool emTransacao) {
+    if (!emTransacao) return conexao.Connected();
     if (!conexao.Connected()) return false;
     try {
-        transacao->Rollback();
+        conexao.Rollback();
         return true;
     } catch (const std::exception&) {
         return false;
     }
+}
+
+int Situacao(const std::shared_ptr<const plat::PgResult>& linhas) {
+    const int coluna = linhas->FieldIndex("abt_cd_status_sem_parar");
+    if (coluna < 0) throw plat::EDatabaseError("Field 'abt_cd_status_sem_parar' not found");
+    return plat::PgField(linhas, 0, coluna).AsInteger();
 }
 
 }  // namespace
@@ -37,21 +41,38 @@ bool ErroDosDadosDoAbastecimento(const std::exception& e) {
     return classe == "22" || classe == "23";
 }
 
+// Four round trips: begin with the locking re-read, the key, the insert, and
+// the status update with the commit. Each pipeline's results are looked at in
+// statement order, so every line is logged where it was when each statement
+// had a round trip of its own.
 TResultadoGravacao GravarPagamento(plat::PgConnection& conexao, TAbastecimentoPrePagoDao& dao,
                                    const TDadosAbastecimentoSemParar& d, const std::string& nsu) {
-    std::optional<plat::PgTransaction> transacao;
+    bool emTransacao = false;
     try {
-        transacao.emplace(conexao);
-        GravarLog("nsuSemParar=" + nsu, true);
-        const int controle = plat::StrToInt(d.controle);
+        int controle = 0;
+        try {
+            controle = plat::StrToInt(d.controle);
+        } catch (const plat::EConvertError&) {
+            // Nothing to lock: refused inside a transaction of its own, as
+            // when the transaction came first.
+            conexao.StartTransaction();
+            emTransacao = true;
+            GravarLog("nsuSemParar=" + nsu, true);
+            throw;
+        }
         // Locked and re-read inside the transaction: a fueling paid meanwhile
         // (another worker, or listed twice) is never paid again.
-        plat::PgQuery situacao(conexao);
-        situacao.Open("select abt_cd_status_sem_parar from abastecimentos where controle = " +
-                      std::to_string(controle) + " for update");
-        if (situacao.Eof() || situacao.FieldByName("abt_cd_status_sem_parar").AsInteger() != 1) {
+        const plat::PgPipeline inicio(conexao, {"BEGIN",
+                                                "select abt_cd_status_sem_parar from abastecimentos where "
+                                                "controle = " +
+                                                    std::to_string(controle) + " for update"});
+        inicio.Result(0);
+        emTransacao = true;
+        GravarLog("nsuSemParar=" + nsu, true);
+        const auto situacao = inicio.Result(1);
+        if (situacao->RowCount() == 0 || Situacao(situacao) != 1) {
             GravarLog("Abastecimento " + d.controle + " ja nao esta pendente; pagamento nao gravado", true);
-            transacao->Rollback();
+            conexao.Rollback();
             return TResultadoGravacao::NaoPendente;
         }
         TAbastecimentoPrePago pagamento;
@@ -68,20 +89,22 @@ TResultadoGravacao GravarPagamento(plat::PgConnection& conexao, TAbastecimentoPr
             // without it would lose the payment.
             GravarLog("Pagamento nao gravado para o abastecimento " + d.controle + "; abastecimento fica pendente",
                       true);
-            transacao->Rollback();
+            conexao.Rollback();
             return TResultadoGravacao::NaoGravado;
         }
-        UtilsDB::ExecutarSqlDireto("update abastecimentos set abt_cd_status_sem_parar = 0 where controle = " +
-                                       std::to_string(pagamento.abp_cd_abastecimento),
-                                   conexao, true);
-        transacao->Commit();
+        const std::string status = "update abastecimentos set abt_cd_status_sem_parar = 0 where controle = " +
+                                   std::to_string(pagamento.abp_cd_abastecimento);
+        UtilsDB::LogarSqlDireto(status);
+        const plat::PgPipeline fim(conexao, {status, "COMMIT"});
+        fim.Result(0);
+        fim.Result(1);
         GravarLog("Commit OK", true);
         return TResultadoGravacao::Gravado;
     } catch (const std::exception& e) {
         // Logged while the transaction is still open, then undone.
         GravarLog("ERRO DB -> " + Erro(e), true);
         const bool dados = ErroDosDadosDoAbastecimento(e);
-        if (!Desfazer(conexao, transacao)) return TResultadoGravacao::Reiniciar;
+        if (!Desfazer(conexao, emTransacao)) return TResultadoGravacao::Reiniciar;
         return dados ? TResultadoGravacao::ErroDosDados : TResultadoGravacao::Reiniciar;
     }
 }

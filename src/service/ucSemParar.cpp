@@ -10,13 +10,9 @@
 
 namespace {
 
-// The first decimal comma removed (validator) or turned into a point (envelope).
+// The first decimal comma removed, as the validator takes numbers.
 std::string SemVirgula(std::string s) {
     if (size_t p = s.find(','); p != std::string::npos) s.erase(p, 1);
-    return s;
-}
-std::string ComPonto(std::string s) {
-    if (size_t p = s.find(','); p != std::string::npos) s[p] = '.';
     return s;
 }
 
@@ -134,19 +130,29 @@ std::string TextoValidador(const TDadosAbastecimentoSemParar& d) {
 
 std::string Validador(const TDadosAbastecimentoSemParar& d) { return Md5Texto(TextoValidador(d)); }
 
+std::string NumeroEnvelope(std::string numero) {
+    if (size_t p = numero.find(','); p != std::string::npos) numero[p] = '.';
+    return numero;
+}
+
 std::string MontarEnvelopeSemParar(const TDadosAbastecimentoSemParar& d, const std::string& validador) {
+    return MontarEnvelopeSemParar(d, validador, NamespaceServicoSemParar(), NamespaceDadosSemParar());
+}
+
+std::string MontarEnvelopeSemParar(const TDadosAbastecimentoSemParar& d, const std::string& validador,
+                                   const std::string& namespaceServico, const std::string& namespaceDados) {
     return "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:tem=\"" +
-           plat::EscapeXmlText(NamespaceServicoSemParar()) + "\" xmlns:int=\"" +
-           plat::EscapeXmlText(NamespaceDadosSemParar()) + "\">" + "<soapenv:Header/>" + "<soapenv:Body>" +
-           "<tem:statusPagamento>" + "<tem:request>" + Elemento("codigoEstabelecimento", d.codigosemparar) +
-           Elemento("dataFimAbastecimento", d.datahora) + Elemento("encerranteVolume", ComPonto(d.encerrante)) +
+           plat::EscapeXmlText(namespaceServico) + "\" xmlns:int=\"" + plat::EscapeXmlText(namespaceDados) + "\">" +
+           "<soapenv:Header/>" + "<soapenv:Body>" + "<tem:statusPagamento>" + "<tem:request>" +
+           Elemento("codigoEstabelecimento", d.codigosemparar) + Elemento("dataFimAbastecimento", d.datahora) +
+           Elemento("encerranteVolume", NumeroEnvelope(d.encerrante)) +
            Elemento("identificacaoBico", std::to_string(d.bomba)) +
            Elemento("identificacaoBomba", std::to_string(d.bomDsReferencia)) +
            "<int:identificacaoTerminal>1</int:identificacaoTerminal>" +
            Elemento("tipoCombustivel", std::to_string(d.codigoAnp)) + Elemento("validador", validador) +
-           Elemento("valorAbastecimento", ComPonto(d.total)) + Elemento("valorLitro", ComPonto(d.pu)) +
-           Elemento("volume", ComPonto(d.litros)) + "</tem:request>" + "</tem:statusPagamento>" + "</soapenv:Body>" +
-           "</soapenv:Envelope>";
+           Elemento("valorAbastecimento", NumeroEnvelope(d.total)) + Elemento("valorLitro", NumeroEnvelope(d.pu)) +
+           Elemento("volume", NumeroEnvelope(d.litros)) + "</tem:request>" + "</tem:statusPagamento>" +
+           "</soapenv:Body>" + "</soapenv:Envelope>";
 }
 
 TRespostaSemParar LerRespostaSemParar(const plat::XmlDocument& doc) {

@@ -87,6 +87,11 @@ std::string Validador(const TDadosAbastecimentoSemParar& d);
 // The statusPagamento envelope on one line (numbers with '.'); values are
 // XML-escaped, the validator is computed over the raw values.
 std::string MontarEnvelopeSemParar(const TDadosAbastecimentoSemParar& d, const std::string& validador);
+// The same with the namespaces given (service "tem", data "int").
+std::string MontarEnvelopeSemParar(const TDadosAbastecimentoSemParar& d, const std::string& validador,
+                                   const std::string& namespaceServico, const std::string& namespaceDados);
+// A number text as the envelope writes it: its first ',' becomes '.'.
+std::string NumeroEnvelope(std::string numero);
 
 // The two answer fields the service reads: the text (entities decoded, CDATA
 // unwrapped, comments and processing instructions left out) of the first
