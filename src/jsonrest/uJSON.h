@@ -58,9 +58,13 @@ int hexDigitValue(char32_t c);
 int32_t hexToInt(const std::string& s);
 [[noreturn]] void notImplemented();
 
+// What a value is, for the printer's dispatch (cheaper than casts).
+enum class TJSONKind { Other, String, Integer, Double, Boolean, Null, Object, Array };
+
 class TZAbstractObject {
 public:
     virtual ~TZAbstractObject() = default;
+    virtual TJSONKind kind() const { return TJSONKind::Other; }
     // Identity unless a class says otherwise.
     virtual bool equals(const TZAbstractObject* value) const;
     virtual TZObject Clone() const;
@@ -95,6 +99,7 @@ public:
     double doubleValue() const override { return fvalue_; }
     int32_t intValue() const override { return fvalue_; }
     std::string className() const override { return "_Integer"; }
+    TJSONKind kind() const override { return TJSONKind::Integer; }
 
 private:
     int32_t fvalue_;
@@ -111,6 +116,7 @@ public:
     double doubleValue() const override { return fvalue_; }
     int32_t intValue() const override;
     std::string className() const override { return "_Double"; }
+    TJSONKind kind() const override { return TJSONKind::Double; }
 
 private:
     double fvalue_;
@@ -126,6 +132,7 @@ public:
     TZObject Clone() const override;
     std::string toString() const override { return fvalue_ ? "true" : "false"; }
     std::string className() const override { return "_Boolean"; }
+    TJSONKind kind() const override { return TJSONKind::Boolean; }
 
 private:
     bool fvalue_;
@@ -140,6 +147,7 @@ public:
     std::string toString() const override { return fvalue_; }
     const std::string& value() const { return fvalue_; }
     std::string className() const override { return "_String"; }
+    TJSONKind kind() const override { return TJSONKind::String; }
 
 private:
     std::string fvalue_;
@@ -152,6 +160,7 @@ public:
     bool equals(const TZAbstractObject* value) const override;
     std::string toString() const override { return "null"; }
     std::string className() const override { return "NULL"; }
+    TJSONKind kind() const override { return TJSONKind::Null; }
 };
 
 class TJSONObject : public TZAbstractObject {
@@ -213,6 +222,7 @@ public:
     std::string toString(int indentFactor) const { return toString(indentFactor, 0); }
     std::string toString(int indentFactor, int indent) const;
     std::string className() const override { return "TJSONObject"; }
+    TJSONKind kind() const override { return TJSONKind::Object; }
 
     static std::string quote(const std::string& s);
     static std::string numberToString(const _Number* n);
@@ -289,6 +299,7 @@ public:
     std::string toString(int indentFactor) const { return toString(indentFactor, 0); }
     std::string toString(int indentFactor, int indent) const;
     std::string className() const override { return "TJSONArray"; }
+    TJSONKind kind() const override { return TJSONKind::Array; }
 
     const std::vector<TZObject>& elements() const { return myArrayList_; }
     // Appends without the self-holding check (the reader's fresh values).

@@ -1,5 +1,6 @@
 // The lenient reader: comments, single quotes, unquoted names and strings,
 // "=" and "=>", ";" separators, empty elements and hexadecimal numbers.
+#include <charconv>
 #include <cmath>
 
 #include "jsonrest/uJSON.h"
@@ -40,7 +41,39 @@ bool EqualsAsciiIgnoringCase(const std::string& a, const char* b) {
 }
 
 // Steps of number recognition; each failure passes to the next.
+// A plain decimal integer or real ("-12", "3.25", "1e5"): read directly, as
+// the platform's conversions would; anything else takes the general steps.
+bool IsPlainNumber(const std::string& token, bool& real) {
+    real = false;
+    size_t i = token[0] == '-' ? 1 : 0;
+    if (i >= token.size() || token[i] < '0' || token[i] > '9' ||
+        (token[i] == '0' && i + 1 < token.size() && token[i + 1] != '.'))
+        return false;
+    for (; i < token.size(); ++i) {
+        const char c = token[i];
+        if (c >= '0' && c <= '9') continue;
+        if (c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-')
+            real = true;
+        else
+            return false;
+    }
+    return true;
+}
+
 TZObject NumberOrString(const std::string& token) {
+    bool isReal = false;
+    if (IsPlainNumber(token, isReal)) {
+        const char* end = token.data() + token.size();
+        if (!isReal) {
+            int32_t whole = 0;
+            const auto r = std::from_chars(token.data(), end, whole);
+            if (r.ec == std::errc() && r.ptr == end) return std::make_shared<_Integer>(whole);
+        } else {
+            double value = 0;
+            const auto r = std::from_chars(token.data(), end, value);
+            if (r.ec == std::errc() && r.ptr == end && std::isfinite(value)) return std::make_shared<_Double>(value);
+        }
+    }
     const bool startsWithZero = token[0] == '0';
     if (startsWithZero && token.size() >= 3 && (token[1] == 'x' || token[1] == 'X')) {
         try {

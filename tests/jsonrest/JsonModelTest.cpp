@@ -148,6 +148,16 @@ TEST(JsonModelPrinter, QuotingAndIndentedForms) {
         EXPECT_EQ(TJSONObject::numberToString(&d), n.text);
     }
     EXPECT_EQ(TJSONObject::numberToString(nullptr), "");
+    // The printer's own number writer gives the platform's general form.
+    uint64_t seed = 12345;
+    for (int k = 0; k < 20000; ++k) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        const double magnitude = std::pow(10.0, static_cast<int>(seed >> 58) % 44 - 22);
+        const double v = (static_cast<double>(seed >> 11) / 9007199254740992.0 - 0.5) * magnitude;
+        const double shortened = std::round(v * 1000) / 1000;
+        _Double d(k % 7 == 0 ? std::round(v) : k % 3 == 0 ? shortened : v);
+        ASSERT_EQ(TJSONObject::numberToString(&d), plat::FloatToStr(d.doubleValue(), '.')) << d.doubleValue();
+    }
     _Integer i(-7);
     EXPECT_EQ(TJSONObject::valueToString(&i), "-7");
     EXPECT_EQ(TJSONObject::valueToString(nullptr), "null");
