@@ -80,6 +80,19 @@ double OptDoubleOf(const TZAbstractObject* v, double defaultValue) {
 
 std::string IndexText(int index) { return std::to_string(index); }
 
+// One level of nesting for the length of a container's reading, also when
+// the reading raises (the tokenizer may be read on after a caught error).
+class NestingLevel {
+public:
+    explicit NestingLevel(JSONTokener& x) : x_(x) { x_.enterNesting(); }
+    ~NestingLevel() { x_.leaveNesting(); }
+    NestingLevel(const NestingLevel&) = delete;
+    NestingLevel& operator=(const NestingLevel&) = delete;
+
+private:
+    JSONTokener& x_;
+};
+
 }  // namespace
 
 // ---- TJSONObject ----
@@ -92,7 +105,7 @@ TJSONObject::TJSONObject(const std::string& s) {
 
 TJSONObject::TJSONObject(JSONTokener& x) {
     if (x.nextClean() != '{') throw x.syntaxError("A TJSONObject must begin with \"{\"");
-    x.enterNesting();
+    NestingLevel level(x);
     for (;;) {
         char32_t c = x.nextClean();
         if (c == 0) throw x.syntaxError("A TJSONObject must end with \"}\"");
@@ -116,7 +129,6 @@ TJSONObject::TJSONObject(JSONTokener& x) {
             throw x.syntaxError("Expected a \",\" or \"}\"");
         }
     }
-    x.leaveNesting();
 }
 
 TJSONObject::TJSONObject(TJSONPairList map) : myHashMap_(std::move(map)) {}
@@ -322,11 +334,8 @@ TJSONArray::TJSONArray(const std::string& s) {
 
 TJSONArray::TJSONArray(JSONTokener& x) {
     if (x.nextClean() != '[') throw x.syntaxError("A TJSONArray must start with \"[\"");
-    x.enterNesting();
-    if (x.nextClean() == ']') {
-        x.leaveNesting();
-        return;
-    }
+    NestingLevel level(x);
+    if (x.nextClean() == ']') return;
     x.back();
     for (;;) {
         if (x.nextClean() == ',') {
@@ -346,7 +355,6 @@ TJSONArray::TJSONArray(JSONTokener& x) {
             throw x.syntaxError("Expected a \",\" or \"]\"");
         }
     }
-    x.leaveNesting();
 }
 
 TZObject TJSONArray::opt(int index) const {
