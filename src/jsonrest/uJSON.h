@@ -317,10 +317,17 @@ public:
     explicit JSONTokener(const std::string& s);
 
     bool more() const { return myIndex_ <= length() + 1; }
-    char32_t next();
+    // Inline: the reader's innermost step.
+    char32_t next() {
+        if (myIndex_ <= length()) return chars_[static_cast<size_t>(myIndex_++ - 1)];
+        if (myIndex_ == length() + 1) ++myIndex_;
+        return 0;
+    }
     char32_t next(char32_t c);
     std::string next(int n);
-    void back();
+    void back() {
+        if (myIndex_ > 1) --myIndex_;
+    }
     char32_t nextClean();
     std::string nextString(char32_t quote);
     TZObject nextValue();

@@ -10,6 +10,14 @@ namespace ujson {
 
 namespace {
 
+// ASCII inline; the rest through the encoder.
+inline void Append(std::string& out, char32_t c) {
+    if (c < 0x80)
+        out += static_cast<char>(c);
+    else
+        AppendUtf8(out, c);
+}
+
 bool IsTokenDelimiter(char32_t c) {
     switch (c) {
         case ',':
@@ -95,12 +103,6 @@ TZObject NumberOrString(const std::string& token) {
 
 JSONTokener::JSONTokener(const std::string& s) : mySource_(s), chars_(DecodeUtf8(s)) {}
 
-char32_t JSONTokener::next() {
-    if (myIndex_ <= length()) return chars_[static_cast<size_t>(myIndex_++ - 1)];
-    if (myIndex_ == length() + 1) ++myIndex_;
-    return 0;
-}
-
 char32_t JSONTokener::next(char32_t c) {
     const char32_t n = next();
     if (n != c) {
@@ -120,10 +122,6 @@ std::string JSONTokener::next(int n) {
     for (int k = 0; k < n; ++k) AppendUtf8(out, chars_[static_cast<size_t>(myIndex_ - 1 + k)]);
     myIndex_ += n;
     return out;
-}
-
-void JSONTokener::back() {
-    if (myIndex_ > 1) --myIndex_;
 }
 
 char32_t JSONTokener::nextClean() {
@@ -167,7 +165,7 @@ std::string JSONTokener::nextString(char32_t quote) {
         if (c == 0 || c == '\n' || c == '\r') throw syntaxError("Unterminated string");
         if (c == quote) return out;
         if (c != '\\') {
-            AppendUtf8(out, c);
+            Append(out, c);
             continue;
         }
         c = next();
@@ -251,7 +249,7 @@ TZObject JSONTokener::nextValue() {
     }
     std::string token;
     while (c >= 32 && !IsTokenDelimiter(c)) {
-        AppendUtf8(token, c);
+        Append(token, c);
         c = next();
     }
     back();
