@@ -1,8 +1,7 @@
 #include "domain/ucVenda.h"
 
-#include <nlohmann/json.hpp>
-
 #include "framework/ucLog.h"
+#include "framework/ucUtilsJson.h"
 #include "platform/Exceptions.h"
 #include "platform/TextCodec.h"
 
@@ -26,17 +25,19 @@ std::string TVenda::getClientePreco() const {
 }
 
 void TVenda::setMesa(int pMesa) {
-    nlohmann::ordered_json mesas = nlohmann::ordered_json::array();
+    plat::Json mesas = plat::Json::array();
     if (!ven_js_mesas.empty()) {
+        std::optional<plat::Json> lidas;
         try {
-            mesas = nlohmann::ordered_json::parse(ven_js_mesas);
-        } catch (const nlohmann::json::exception& e) {
-            throw plat::EConvertError("ven_js_mesas nao e um JSON valido: " + std::string(e.what()));
+            lidas = UtilsJson::newJsonArray(ven_js_mesas);
+        } catch (const plat::EInvalidCast&) {
+            throw plat::EInvalidCast("ven_js_mesas nao e uma lista JSON");
         }
-        if (!mesas.is_array()) throw plat::EInvalidCast("ven_js_mesas nao e uma lista JSON");
+        if (!lidas) throw plat::EConvertError("ven_js_mesas nao e um JSON valido");
+        mesas = std::move(*lidas);
     }
     mesas.push_back(pMesa);
-    ven_js_mesas = mesas.dump();
+    ven_js_mesas = plat::WriteJson(mesas);
 }
 
 // Columns in declaration order: the generated statements list them so.

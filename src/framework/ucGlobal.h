@@ -112,6 +112,11 @@ std::vector<std::string> DividirLinhas(const std::string& psTexto);
 // or fewer as ddd.ddd.ddd-dd, longer as dd.ddd.ddd/dddd-dd. Pieces past the
 // end are empty; nothing is validated or padded.
 std::string FormatarCpfCnpj(const std::string& psTexto);
+// True when the text starts with "<?xml" exactly (no blank before, lower case).
+bool IsXml(const std::string& pValor);
+// Client-dataset XML becomes {psProperty: rows}; other text stays as it is.
+// The XML branch gives the empty text until client datasets are read.
+std::string XmlParaJson(const std::string& pValor, const std::string& psProperty);
 // The characters "0" to "9" of the text, in order.
 std::string SomenteNumeros(const std::string& psTexto);
 // Every occurrence of psAntigo replaced (case-sensitive); an empty psAntigo

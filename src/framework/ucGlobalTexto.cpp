@@ -128,3 +128,11 @@ std::string LerArquivoTexto(const std::string& psArquivo) {
         return "";
     }
 }
+
+bool IsXml(const std::string& pValor) { return pValor.compare(0, 5, "<?xml") == 0; }
+
+std::string XmlParaJson(const std::string& pValor, const std::string&) {
+    // Client-dataset XML is not read yet: no rows.
+    if (IsXml(pValor)) return "";
+    return pValor;
+}

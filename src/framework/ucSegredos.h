@@ -17,3 +17,9 @@ bool IsNomeSecreto(const std::string& nome);
 // conditions) and in "INSERT INTO t ( names ) VALUES ( values )" the values
 // of secret columns become ***.
 std::string MascararSql(const std::string& sql);
+
+// A packet or answer for the log: the text as it is, except that the value of
+// every member whose name is secret, at any depth and of any kind, becomes
+// "***". Text that is not JSON (cut, or lenient) is masked the same way: the
+// value after a quoted secret name and ":".
+std::string MascararJson(const std::string& json);

@@ -1,0 +1,38 @@
+#pragma once
+// The platform's JSON classes: one ordered document type over nlohmann's
+// ordered_json, read strictly and written by our own writer. This is the only
+// header that includes nlohmann; everyone else goes through it.
+//
+// Numbers: integers are kept as 64-bit signed integers; an integer too large
+// for that is read as a double. Every non-integer number is written in the
+// platform's general form with "." (15 significant digits, so 0.29 x 100
+// writes 29), never by nlohmann's shortest round-trip dump.
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+using Json = nlohmann::ordered_json;
+
+// Deepest nesting of arrays and objects that ParseJson accepts.
+inline constexpr int kJsonMaxDepth = 512;
+
+// Strict JSON over UTF-8. Text that is not JSON, bytes that are not UTF-8 or
+// nesting deeper than kJsonMaxDepth give no value; never throws. A repeated
+// member name keeps its first value.
+std::optional<Json> ParseJson(std::string_view text);
+
+// The value as text: a string's characters, a number as WriteJson writes it,
+// true, false, null; empty for an object or an array.
+std::string JsonValueText(const Json& value);
+
+// Compact JSON text. Never throws: a non-finite number writes null and bytes
+// that are not UTF-8 inside strings write U+FFFD.
+std::string WriteJson(const Json& value);
+
+// Appends the JSON string literal of a UTF-8 text (quotes included).
+void AppendJsonString(std::string& out, std::string_view text);
+
+}  // namespace plat

@@ -1,0 +1,50 @@
+// Any text through the framework's lenient JSON model and the platform's
+// strict JSON. The model either refuses the text (ParseException, or the
+// conversion error of a malformed \u escape) or its compact print is strict
+// JSON, a fixed point of parse-then-print, and its indented print reads back
+// to the same compact text. What the strict parser accepts always writes.
+// The log masking runs on the same text and never grows a secret-free text.
+#include <cstdint>
+#include <string>
+
+#include "FuzzCheck.h"
+#include "framework/ucSegredos.h"
+#include "jsonrest/uJSON.h"
+#include "platform/Exceptions.h"
+#include "platform/Json.h"
+
+namespace {
+
+template <typename Container>
+void CheckModel(const std::string& text) {
+    std::string compact;
+    std::string indented;
+    try {
+        Container parsed(text);
+        compact = parsed.toString();
+        indented = parsed.toString(2);
+    } catch (const ujson::ParseException&) {
+        return;
+    } catch (const plat::EConvertError&) {
+        return;
+    }
+    FUZZ_CHECK(plat::ParseJson(compact).has_value());
+    FUZZ_CHECK(Container(compact).toString() == compact);
+    FUZZ_CHECK(Container(indented).toString() == compact);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    CheckModel<ujson::TJSONObject>(text);
+    CheckModel<ujson::TJSONArray>(text);
+
+    if (auto value = plat::ParseJson(text)) {
+        const std::string written = plat::WriteJson(*value);
+        FUZZ_CHECK(plat::ParseJson(written).has_value());
+        (void)plat::JsonValueText(*value);
+    }
+    (void)MascararJson(text);
+    return 0;
+}

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/Json.h"
+
+using plat::Json;
+using plat::JsonValueText;
+using plat::ParseJson;
+using plat::WriteJson;
+
+namespace {
+
+std::string Nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+}  // namespace
+
+TEST(PlatformJson, RepeatedNameKeepsItsFirstValueAtAnyDepth) {
+    auto v = ParseJson(R"({"a":1,"a":2,"o":{"b":{"x":1},"b":3},"c":[{"d":1,"d":{"e":2}}]})");
+    ASSERT_TRUE(v);
+    EXPECT_EQ(WriteJson(*v), R"({"a":1,"o":{"b":{"x":1}},"c":[{"d":1}]})");
+}
+
+TEST(PlatformJson, NestingUpTo512Parses) {
+    EXPECT_TRUE(ParseJson(Nested(512)));
+    EXPECT_FALSE(ParseJson(Nested(513)));
+    EXPECT_FALSE(ParseJson(std::string(100000, '[')));
+    // Brackets inside strings do not count.
+    EXPECT_TRUE(ParseJson("[\"" + std::string(600, '[') + "\"]"));
+}
+
+TEST(PlatformJson, TextThatIsNotStrictJsonGivesNoValue) {
+    for (const char* text : {"", "x", "{a:1}", "[1,]", "{\"a\":1", "[1] x", "'a'", "[\"\xC3\"]", "[\"\xFF\"]",
+                             "[\"\xED\xA0\x80\"]", "[1e999]", "[NaN]", "[\"a\tb\"]", "// c\n1"}) {
+        EXPECT_FALSE(ParseJson(text)) << text;
+    }
+    EXPECT_TRUE(ParseJson("[\"\xC3\xA7\"]"));
+}
+
+TEST(PlatformJson, NumbersWriteInTheGeneralForm) {
+    struct Case {
+        Json value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {Json(0.29 * 100), "29"},
+        {Json(12.0), "12"},
+        {Json(0.25), "0.25"},
+        {Json(-1.5e-7), "-1.5E-7"},
+        {Json(int64_t{-9223372036854775807LL - 1}), "-9223372036854775808"},
+        {Json(std::numeric_limits<double>::infinity()), "null"},
+        {Json(std::nan("")), "null"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WriteJson(c.value), c.text);
+        EXPECT_EQ(JsonValueText(c.value), c.text);
+    }
+    // An integer larger than 64 bits allows is read as a double, written in 15 digits.
+    auto big = ParseJson("[18446744073709551615,9223372036854775807]");
+    ASSERT_TRUE(big);
+    EXPECT_TRUE((*big)[0].is_number_float());
+    EXPECT_TRUE((*big)[1].is_number_integer() && !(*big)[1].is_number_unsigned());
+    EXPECT_EQ(WriteJson(*big), "[1.84467440737096E19,9223372036854775807]");
+}
+
+TEST(PlatformJson, ValueTextOfEachKind) {
+    auto v = ParseJson(R"({"s":"a\"b","i":7,"t":true,"f":false,"n":null,"o":{},"a":[1]})");
+    ASSERT_TRUE(v);
+    EXPECT_EQ(JsonValueText((*v)["s"]), "a\"b");
+    EXPECT_EQ(JsonValueText((*v)["i"]), "7");
+    EXPECT_EQ(JsonValueText((*v)["t"]), "true");
+    EXPECT_EQ(JsonValueText((*v)["f"]), "false");
+    EXPECT_EQ(JsonValueText((*v)["n"]), "null");
+    EXPECT_EQ(JsonValueText((*v)["o"]), "");
+    EXPECT_EQ(JsonValueText((*v)["a"]), "");
+}
+
+TEST(PlatformJson, WriterEscapesAndReplacesBadBytes) {
+    Json v = Json::object();
+    v["k\n"] = std::string("a\x01\"\\\xC3\xA7\xFF/");
+    EXPECT_EQ(WriteJson(v), "{\"k\\n\":\"a\\u0001\\\"\\\\\xC3\xA7\xEF\xBF\xBD/\"}");
+    EXPECT_TRUE(ParseJson(WriteJson(v)));
+}
