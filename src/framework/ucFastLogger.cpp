@@ -116,53 +116,66 @@ void TFastLogger::Reabrir() {
 }
 
 void TFastLogger::Log(const std::string& Msg) {
-    std::string line = FormatarLinhaLog(Msg);
-    line += "\r\n";
+    const std::string_view stamp = CarimboLog();
     std::lock_guard<std::mutex> lock(FQueueLock);
     if (!FActive) return;
-    FQueue.push_back(std::move(line));
+    FQueue.append(stamp);
+    FQueue.append(Msg);
+    FQueue.append("\r\n", 2);
+    FQueueLengths.push_back(stamp.size() + Msg.size() + 2);
 }
 
-bool TFastLogger::FlushBuffer() {
-    if (FBuffer.empty()) return true;
-    bool ok = FFile >= 0 && WriteAll(FFile, FBuffer.data(), FBuffer.size());
-    FBuffer.clear();
-    return ok;
-}
-
-bool TFastLogger::WriteBuffered(const std::string& text) {
-    if (FBuffer.size() + text.size() > 4096 && !FlushBuffer()) return false;
-    FBuffer += text;
-    return true;
+bool TFastLogger::WriteLines(const std::string& batch, size_t from, size_t to) {
+    return from == to || (FFile >= 0 && WriteAll(FFile, batch.data() + from, to - from));
 }
 
 void TFastLogger::ProcessQueue() {
     std::lock_guard<std::recursive_mutex> write(FWriteLock);
     if (!FActive) return;
-    std::deque<std::string> batch;
+    std::string batch;
+    std::vector<size_t> lengths;
     {
         std::lock_guard<std::mutex> lock(FQueueLock);
         batch.swap(FQueue);
+        lengths.swap(FQueueLengths);
+        FQueue.swap(FSpare);
+        FQueueLengths.swap(FSpareLengths);
     }
-    if (batch.empty()) return;
+    if (lengths.empty()) return;
     // Without a file the batch is dropped; the service's cycle calls Reabrir.
-    if (FFile < 0 || !FollowPath()) return;
-    for (const auto& line : batch) {
-        if (!WriteBuffered(line)) break;  // this pass's lines are lost, as a failed write loses them
-        FTamanho += line.size();
-        if (FTamanho >= FMaxBytes) {
-            FlushBuffer();
-            CheckRotate();
-            if (FFile < 0) break;
+    if (FFile >= 0 && FollowPath()) {
+        size_t from = 0;  // start of the lines not yet written
+        size_t end = 0;   // end of the lines taken so far
+        for (size_t length : lengths) {
+            if (end + length - from > kWriteBytes && end > from) {
+                // This pass's remaining lines are lost, as a failed write loses them.
+                if (!WriteLines(batch, from, end)) break;
+                from = end;
+            }
+            end += length;
+            FTamanho += length;
+            if (FTamanho >= FMaxBytes) {
+                WriteLines(batch, from, end);
+                from = end;
+                CheckRotate();
+                if (FFile < 0) break;
+            }
         }
+        if (end > from) WriteLines(batch, from, end);
     }
-    FlushBuffer();
+    // A burst's storage is not kept.
+    if (batch.capacity() <= kSpareBytes) {
+        batch.clear();
+        lengths.clear();
+        std::lock_guard<std::mutex> lock(FQueueLock);
+        FSpare.swap(batch);
+        FSpareLengths.swap(lengths);
+    }
 }
 
 void TFastLogger::Flush() {
     std::lock_guard<std::recursive_mutex> write(FWriteLock);
     ProcessQueue();
-    FlushBuffer();
 }
 
 void TFastLogger::CheckRotate() {

@@ -6,11 +6,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 class TFastLogger {
 public:
@@ -39,12 +39,16 @@ public:
     static constexpr std::chrono::minutes kRetryRotation{1};
 
 private:
+    static constexpr size_t kWriteBytes = 4096;     // the file's buffer
+    static constexpr size_t kSpareBytes = 1 << 20;  // a larger batch's storage is freed
+
     // The rest below run with FWriteLock held.
-    bool OpenFile(bool truncate);                 // as at start: folder, first line, append
-    bool FollowPath();                            // the path still names the open file
-    void CheckRotate();                           // rotates when the counted size reached the threshold
-    bool WriteBuffered(const std::string& text);  // through the 4096-byte buffer
-    bool FlushBuffer();
+    bool OpenFile(bool truncate);  // as at start: folder, first line, append
+    bool FollowPath();             // the path still names the open file
+    void CheckRotate();            // rotates when the counted size reached the threshold
+    // Writes the lines of batch[from, to): at most 4096 bytes per write, a
+    // longer line alone, every write ending at a line end.
+    bool WriteLines(const std::string& batch, size_t from, size_t to);
     void CloseFile();
     void Execute();
 
@@ -56,8 +60,13 @@ private:
     std::uintmax_t FTamanho = 0;
     bool FRotacaoFalhou = false;
     std::chrono::steady_clock::time_point FProximaRotacao{};
-    std::string FBuffer;
-    std::deque<std::string> FQueue;
+    // The queue: stamped lines one after another, and the length of each (a
+    // message may hold line breaks of its own). No allocation per line.
+    std::string FQueue;
+    std::vector<size_t> FQueueLengths;
+    // Emptied storage of the last batch, for the next one.
+    std::string FSpare;
+    std::vector<size_t> FSpareLengths;
     std::mutex FQueueLock;
     std::recursive_mutex FWriteLock;
     std::atomic<bool> FActive{true};

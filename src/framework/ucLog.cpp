@@ -143,12 +143,12 @@ std::string GetPastaLog() { return plat::MapPath("C:\\Moskari\\LOG\\" + GetNomeE
 
 std::string GetArquivoLog() { return GetPastaLog() + GetNomeExecutavel() + ".log"; }
 
-std::string FormatarLinhaLog(const std::string& psMensagem) {
+std::string_view CarimboLog() {
     // Date and time up to the seconds change once a second: each thread keeps
-    // them formatted and adds the milliseconds.
+    // them formatted and puts in the milliseconds.
     thread_local long long tSegundo = std::numeric_limits<long long>::min();
     thread_local char tSeparador = 0;
-    thread_local std::string tPrefixo;
+    thread_local std::string tCarimbo;
     const long long ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(plat::SystemClock().Now().time_since_epoch()).count();
     const long long segundo = ms / 1000 - (ms % 1000 < 0 ? 1 : 0);
@@ -156,18 +156,22 @@ std::string FormatarLinhaLog(const std::string& psMensagem) {
     const char separador = plat::FormatSettings().TimeSeparator.load();
     if (segundo != tSegundo || separador != tSeparador) {
         const auto inicio = std::chrono::system_clock::time_point(std::chrono::seconds(segundo));
-        tPrefixo = plat::FormatDateTime("yyyy-mm-dd hh:nn:ss.", plat::FromTimePoint(inicio));
+        tCarimbo = plat::FormatDateTime("yyyy-mm-dd hh:nn:ss.", plat::FromTimePoint(inicio)) + "000 ";
         tSegundo = segundo;
         tSeparador = separador;
     }
+    const size_t z = tCarimbo.size() - 4;
+    tCarimbo[z] = static_cast<char>('0' + milli / 100);
+    tCarimbo[z + 1] = static_cast<char>('0' + milli / 10 % 10);
+    tCarimbo[z + 2] = static_cast<char>('0' + milli % 10);
+    return tCarimbo;
+}
+
+std::string FormatarLinhaLog(const std::string& psMensagem) {
+    const std::string_view carimbo = CarimboLog();
     std::string linha;
-    // Room for the line end the writers add.
-    linha.reserve(tPrefixo.size() + 4 + psMensagem.size() + 2);
-    linha += tPrefixo;
-    linha += static_cast<char>('0' + milli / 100);
-    linha += static_cast<char>('0' + milli / 10 % 10);
-    linha += static_cast<char>('0' + milli % 10);
-    linha += ' ';
+    linha.reserve(carimbo.size() + psMensagem.size() + 2);  // and the line end the writer adds
+    linha += carimbo;
     linha += psMensagem;
     return linha;
 }
@@ -247,7 +251,11 @@ void VerificarTamanhoLog(const std::string& psArquivoLog) {
 
 void GravarLog(const std::string& psMensagem, bool pbRemoverAcentos, bool pbGravarAgora) {
     if (SoBrancos(psMensagem)) return;
-    const std::string texto = pbRemoverAcentos ? RemoverAcentos(psMensagem) : psMensagem;
+    // An ASCII message has no accents to remove and is not copied.
+    std::string semAcentos;
+    const bool remover = pbRemoverAcentos && plat::AsciiPrefix(psMensagem) != psMensagem.size();
+    if (remover) semAcentos = RemoverAcentos(psMensagem);
+    const std::string& texto = remover ? semAcentos : psMensagem;
     if (LogRapido) {
         if (auto logger = FastLogger()) {
             logger->Log(texto);
