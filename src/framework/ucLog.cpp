@@ -85,10 +85,6 @@ const CaminhoLog& CaminhoAtual() {
     return caminho;
 }
 
-}  // namespace
-
-namespace {
-
 // The unaccented letter of each code point from U+00C0 to U+00FF; 0 keeps it.
 constexpr std::array<char, 64> MontarSemAcento() {
     constexpr char32_t de[] = U"àâêôûãõáéíóúçüñýÀÂÊÔÛÃÕÁÉÍÓÚÇÜÑÝ";
