@@ -3,7 +3,8 @@
 // the file: the queued writer until FreeFastLogger has drained it, spdlog
 // until its thread pool has. The writers take turns in rotating order, round
 // after round, so that a busy machine weighs on all of them alike.
-//   bench_log [rounds] [lines per run]   (defaults 15 and 80000)
+//   bench_log [rounds] [lines per run] [direct|queued|"spdlog async"]
+//   (defaults 15 rounds, 80000 lines, all three writers)
 #include <spdlog/async.h>
 #include <spdlog/async_logger.h>
 #include <spdlog/pattern_formatter.h>
@@ -120,6 +121,7 @@ void Imprimir(const char* nome, const Resumo& r, const char* unidade) {
 int main(int argc, char** argv) {
     const int rodadas = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     const int linhas = argc > 2 ? std::max(8, std::atoi(argv[2])) : 80000;
+    const std::string apenas = argc > 3 ? argv[3] : "";  // one writer alone, for a profile
     BenchRoot root;
     const std::string arquivo = GetArquivoLog();
     std::printf("bench_log: %d rounds of %d lines per writer; message \"%s\"\n", rodadas, linhas, kMensagem.c_str());
@@ -128,7 +130,8 @@ int main(int argc, char** argv) {
         // Lines per second of each writer, per round.
         std::map<std::string, std::vector<double>> taxa;
         std::vector<double> filaSobreSpdlog;
-        const std::vector<std::string> nomes = {"direct", "queued", "spdlog async"};
+        std::vector<std::string> nomes = {"direct", "queued", "spdlog async"};
+        if (!apenas.empty()) nomes = {apenas};
         for (int r = 0; r < rodadas; ++r) {
             std::map<std::string, double> segundos;
             for (size_t k = 0; k < nomes.size(); ++k) {
@@ -143,10 +146,11 @@ int main(int argc, char** argv) {
             }
             const double total = static_cast<double>(linhas / threads * threads);
             for (const auto& [nome, s] : segundos) taxa[nome].push_back(total / s / 1000.0);
-            filaSobreSpdlog.push_back(segundos["spdlog async"] / segundos["queued"]);
+            if (apenas.empty()) filaSobreSpdlog.push_back(segundos["spdlog async"] / segundos["queued"]);
         }
         std::printf("%d thread%s, thousands of lines per second (drained):\n", threads, threads > 1 ? "s" : "");
         for (const auto& nome : nomes) Imprimir(nome.c_str(), Resumir(taxa[nome]), "k lines/s");
+        if (!apenas.empty()) continue;
         std::printf("%d thread%s, queued writer's speed over spdlog's, per round:\n", threads, threads > 1 ? "s" : "");
         Imprimir("queued / spdlog", Resumir(filaSobreSpdlog), "x");
     }

@@ -117,65 +117,85 @@ void TFastLogger::Reabrir() {
 
 void TFastLogger::Log(const std::string& Msg) {
     const std::string_view stamp = CarimboLog();
+    const size_t length = stamp.size() + Msg.size() + 2;
+    const size_t record = sizeof(length) + length;
     std::lock_guard<std::mutex> lock(FQueueLock);
     if (!FActive) return;
-    FQueue.append(stamp);
-    FQueue.append(Msg);
-    FQueue.append("\r\n", 2);
-    FQueueLengths.push_back(stamp.size() + Msg.size() + 2);
+    if (FQueue.empty() || (!FQueue.back().empty() && FQueue.back().size() + record > kBlockBytes)) {
+        if (FSpareBlocks.empty()) {
+            FQueue.emplace_back().reserve(kBlockBytes);
+        } else {
+            FQueue.push_back(std::move(FSpareBlocks.back()));
+            FSpareBlocks.pop_back();
+        }
+    }
+    std::string& block = FQueue.back();
+    block.append(reinterpret_cast<const char*>(&length), sizeof(length));
+    block.append(stamp);
+    block.append(Msg);
+    block.append("\r\n", 2);
 }
 
-bool TFastLogger::WriteLines(const std::string& batch, size_t from, size_t to) {
-    return from == to || (FFile >= 0 && WriteAll(FFile, batch.data() + from, to - from));
+bool TFastLogger::FlushBuffer() {
+    if (FBuffer.empty()) return true;
+    bool ok = FFile >= 0 && WriteAll(FFile, FBuffer.data(), FBuffer.size());
+    FBuffer.clear();
+    return ok;
+}
+
+bool TFastLogger::WriteBuffered(std::string_view text) {
+    if (FBuffer.size() + text.size() > 4096 && !FlushBuffer()) return false;
+    FBuffer += text;
+    return true;
 }
 
 void TFastLogger::ProcessQueue() {
     std::lock_guard<std::recursive_mutex> write(FWriteLock);
     if (!FActive) return;
-    std::string batch;
-    std::vector<size_t> lengths;
+    std::vector<std::string> batch;
     {
         std::lock_guard<std::mutex> lock(FQueueLock);
         batch.swap(FQueue);
-        lengths.swap(FQueueLengths);
-        FQueue.swap(FSpare);
-        FQueueLengths.swap(FSpareLengths);
     }
-    if (lengths.empty()) return;
+    if (batch.empty()) return;
     // Without a file the batch is dropped; the service's cycle calls Reabrir.
     if (FFile >= 0 && FollowPath()) {
-        size_t from = 0;  // start of the lines not yet written
-        size_t end = 0;   // end of the lines taken so far
-        for (size_t length : lengths) {
-            if (end + length - from > kWriteBytes && end > from) {
-                // This pass's remaining lines are lost, as a failed write loses them.
-                if (!WriteLines(batch, from, end)) break;
-                from = end;
+        bool stop = false;
+        for (const std::string& block : batch) {
+            for (size_t pos = 0; pos < block.size() && !stop;) {
+                size_t length;
+                std::memcpy(&length, block.data() + pos, sizeof(length));
+                pos += sizeof(length);
+                const std::string_view line(block.data() + pos, length);
+                pos += length;
+                if (!WriteBuffered(line)) {
+                    stop = true;  // this pass's lines are lost, as a failed write loses them
+                    break;
+                }
+                FTamanho += length;
+                if (FTamanho >= FMaxBytes) {
+                    FlushBuffer();
+                    CheckRotate();
+                    stop = FFile < 0;
+                }
             }
-            end += length;
-            FTamanho += length;
-            if (FTamanho >= FMaxBytes) {
-                WriteLines(batch, from, end);
-                from = end;
-                CheckRotate();
-                if (FFile < 0) break;
-            }
+            if (stop) break;
         }
-        if (end > from) WriteLines(batch, from, end);
+        FlushBuffer();
     }
-    // A burst's storage is not kept.
-    if (batch.capacity() <= kSpareBytes) {
-        batch.clear();
-        lengths.clear();
-        std::lock_guard<std::mutex> lock(FQueueLock);
-        FSpare.swap(batch);
-        FSpareLengths.swap(lengths);
+    std::lock_guard<std::mutex> lock(FQueueLock);
+    for (std::string& block : batch) {
+        // A block stretched by a long line, and a burst's surplus, are freed.
+        if (FSpareBlocks.size() >= kSpareBlocks || block.capacity() > kBlockBytes) continue;
+        block.clear();
+        FSpareBlocks.push_back(std::move(block));
     }
 }
 
 void TFastLogger::Flush() {
     std::lock_guard<std::recursive_mutex> write(FWriteLock);
     ProcessQueue();
+    FlushBuffer();
 }
 
 void TFastLogger::CheckRotate() {

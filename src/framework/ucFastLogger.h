@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -39,16 +40,15 @@ public:
     static constexpr std::chrono::minutes kRetryRotation{1};
 
 private:
-    static constexpr size_t kWriteBytes = 4096;     // the file's buffer
-    static constexpr size_t kSpareBytes = 1 << 20;  // a larger batch's storage is freed
+    static constexpr size_t kBlockBytes = 64 * 1024;  // the queue's blocks
+    static constexpr size_t kSpareBlocks = 16;        // kept for reuse; the rest of a burst is freed
 
     // The rest below run with FWriteLock held.
-    bool OpenFile(bool truncate);  // as at start: folder, first line, append
-    bool FollowPath();             // the path still names the open file
-    void CheckRotate();            // rotates when the counted size reached the threshold
-    // Writes the lines of batch[from, to): at most 4096 bytes per write, a
-    // longer line alone, every write ending at a line end.
-    bool WriteLines(const std::string& batch, size_t from, size_t to);
+    bool OpenFile(bool truncate);               // as at start: folder, first line, append
+    bool FollowPath();                          // the path still names the open file
+    void CheckRotate();                         // rotates when the counted size reached the threshold
+    bool WriteBuffered(std::string_view text);  // through the 4096-byte buffer
+    bool FlushBuffer();
     void CloseFile();
     void Execute();
 
@@ -60,13 +60,12 @@ private:
     std::uintmax_t FTamanho = 0;
     bool FRotacaoFalhou = false;
     std::chrono::steady_clock::time_point FProximaRotacao{};
-    // The queue: stamped lines one after another, and the length of each (a
-    // message may hold line breaks of its own). No allocation per line.
-    std::string FQueue;
-    std::vector<size_t> FQueueLengths;
-    // Emptied storage of the last batch, for the next one.
-    std::string FSpare;
-    std::vector<size_t> FSpareLengths;
+    std::string FBuffer;
+    // The queue: blocks of records, each a line's length (a message may hold
+    // line breaks of its own) and the stamped line. No allocation per line,
+    // and a growing queue never copies what it holds.
+    std::vector<std::string> FQueue;
+    std::vector<std::string> FSpareBlocks;  // emptied blocks of earlier batches
     std::mutex FQueueLock;
     std::recursive_mutex FWriteLock;
     std::atomic<bool> FActive{true};
