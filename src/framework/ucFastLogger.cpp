@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -183,13 +184,16 @@ void TFastLogger::ProcessQueue() {
         }
         FlushBuffer();
     }
+    const size_t keep = std::clamp(batch.size(), kMinSpareBlocks, kMaxSpareBlocks);
     std::lock_guard<std::mutex> lock(FQueueLock);
     for (std::string& block : batch) {
-        // A block stretched by a long line, and a burst's surplus, are freed.
-        if (FSpareBlocks.size() >= kSpareBlocks || block.capacity() > kBlockBytes) continue;
+        // A block stretched by a long line is freed.
+        if (FSpareBlocks.size() >= keep || block.capacity() > kBlockBytes) continue;
         block.clear();
         FSpareBlocks.push_back(std::move(block));
     }
+    // Once a burst is over, its blocks are freed.
+    if (FSpareBlocks.size() > keep) FSpareBlocks.resize(keep);
 }
 
 void TFastLogger::Flush() {

@@ -41,7 +41,10 @@ public:
 
 private:
     static constexpr size_t kBlockBytes = 64 * 1024;  // the queue's blocks
-    static constexpr size_t kSpareBlocks = 16;        // kept for reuse; the rest of a burst is freed
+    // Emptied blocks kept for the next batch: as many as the last batch used
+    // (a burst is likely to go on), at least 16 (1 MiB), at most 256.
+    static constexpr size_t kMinSpareBlocks = 16;
+    static constexpr size_t kMaxSpareBlocks = 256;
 
     // The rest below run with FWriteLock held.
     bool OpenFile(bool truncate);               // as at start: folder, first line, append
