@@ -1,3 +1,8 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -104,11 +109,34 @@ void GetEXEVersionData(const std::string& psArquivo) {
 }
 
 namespace {
+// Read afresh at every call, but cheaply: it runs on every generated key.
+// TracerPid is among the first lines of /proc/self/status.
 bool DebuggerAttached() {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("TracerPid:", 0) == 0) return std::stol(line.substr(10)) != 0;
+    const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char buf[4096];
+    size_t size = 0;
+    while (size < sizeof(buf) - 1) {
+        const ssize_t n = ::read(fd, buf + size, sizeof(buf) - 1 - size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        size += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    buf[size] = '\0';
+    static constexpr char kCampo[] = "TracerPid:";
+    for (const char* linha = buf; linha < buf + size;) {
+        if (std::strncmp(linha, kCampo, sizeof(kCampo) - 1) == 0) {
+            const char* p = linha + sizeof(kCampo) - 1;
+            while (*p == ' ' || *p == '\t') ++p;
+            bool algum = false;
+            for (; *p >= '0' && *p <= '9'; ++p) algum = algum || *p != '0';
+            return algum;
+        }
+        const char* fim = std::strchr(linha, '\n');
+        if (!fim) break;
+        linha = fim + 1;
+    }
     return false;
 }
 }  // namespace

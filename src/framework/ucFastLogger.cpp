@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -116,11 +117,24 @@ void TFastLogger::Reabrir() {
 }
 
 void TFastLogger::Log(const std::string& Msg) {
-    std::string line = FormatarLinhaLog(Msg);
-    line += "\r\n";
+    const std::string_view stamp = CarimboLog();
+    const size_t length = stamp.size() + Msg.size() + 2;
+    const size_t record = sizeof(length) + length;
     std::lock_guard<std::mutex> lock(FQueueLock);
     if (!FActive) return;
-    FQueue.push_back(std::move(line));
+    if (FQueue.empty() || (!FQueue.back().empty() && FQueue.back().size() + record > kBlockBytes)) {
+        if (FSpareBlocks.empty()) {
+            FQueue.emplace_back().reserve(kBlockBytes);
+        } else {
+            FQueue.push_back(std::move(FSpareBlocks.back()));
+            FSpareBlocks.pop_back();
+        }
+    }
+    std::string& block = FQueue.back();
+    block.append(reinterpret_cast<const char*>(&length), sizeof(length));
+    block.append(stamp);
+    block.append(Msg);
+    block.append("\r\n", 2);
 }
 
 bool TFastLogger::FlushBuffer() {
@@ -130,7 +144,7 @@ bool TFastLogger::FlushBuffer() {
     return ok;
 }
 
-bool TFastLogger::WriteBuffered(const std::string& text) {
+bool TFastLogger::WriteBuffered(std::string_view text) {
     if (FBuffer.size() + text.size() > 4096 && !FlushBuffer()) return false;
     FBuffer += text;
     return true;
@@ -139,24 +153,47 @@ bool TFastLogger::WriteBuffered(const std::string& text) {
 void TFastLogger::ProcessQueue() {
     std::lock_guard<std::recursive_mutex> write(FWriteLock);
     if (!FActive) return;
-    std::deque<std::string> batch;
+    std::vector<std::string> batch;
     {
         std::lock_guard<std::mutex> lock(FQueueLock);
         batch.swap(FQueue);
     }
     if (batch.empty()) return;
     // Without a file the batch is dropped; the service's cycle calls Reabrir.
-    if (FFile < 0 || !FollowPath()) return;
-    for (const auto& line : batch) {
-        if (!WriteBuffered(line)) break;  // this pass's lines are lost, as a failed write loses them
-        FTamanho += line.size();
-        if (FTamanho >= FMaxBytes) {
-            FlushBuffer();
-            CheckRotate();
-            if (FFile < 0) break;
+    if (FFile >= 0 && FollowPath()) {
+        bool stop = false;
+        for (const std::string& block : batch) {
+            for (size_t pos = 0; pos < block.size() && !stop;) {
+                size_t length;
+                std::memcpy(&length, block.data() + pos, sizeof(length));
+                pos += sizeof(length);
+                const std::string_view line(block.data() + pos, length);
+                pos += length;
+                if (!WriteBuffered(line)) {
+                    stop = true;  // this pass's lines are lost, as a failed write loses them
+                    break;
+                }
+                FTamanho += length;
+                if (FTamanho >= FMaxBytes) {
+                    FlushBuffer();
+                    CheckRotate();
+                    stop = FFile < 0;
+                }
+            }
+            if (stop) break;
         }
+        FlushBuffer();
     }
-    FlushBuffer();
+    const size_t keep = std::clamp(batch.size(), kMinSpareBlocks, kMaxSpareBlocks);
+    std::lock_guard<std::mutex> lock(FQueueLock);
+    for (std::string& block : batch) {
+        // A block stretched by a long line is freed.
+        if (FSpareBlocks.size() >= keep || block.capacity() > kBlockBytes) continue;
+        block.clear();
+        FSpareBlocks.push_back(std::move(block));
+    }
+    // Once a burst is over, its blocks are freed.
+    if (FSpareBlocks.size() > keep) FSpareBlocks.resize(keep);
 }
 
 void TFastLogger::Flush() {

@@ -6,11 +6,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 class TFastLogger {
 public:
@@ -39,11 +40,17 @@ public:
     static constexpr std::chrono::minutes kRetryRotation{1};
 
 private:
+    static constexpr size_t kBlockBytes = 64 * 1024;  // the queue's blocks
+    // Emptied blocks kept for the next batch: as many as the last batch used
+    // (a burst is likely to go on), at least 16 (1 MiB), at most 256.
+    static constexpr size_t kMinSpareBlocks = 16;
+    static constexpr size_t kMaxSpareBlocks = 256;
+
     // The rest below run with FWriteLock held.
-    bool OpenFile(bool truncate);                 // as at start: folder, first line, append
-    bool FollowPath();                            // the path still names the open file
-    void CheckRotate();                           // rotates when the counted size reached the threshold
-    bool WriteBuffered(const std::string& text);  // through the 4096-byte buffer
+    bool OpenFile(bool truncate);               // as at start: folder, first line, append
+    bool FollowPath();                          // the path still names the open file
+    void CheckRotate();                         // rotates when the counted size reached the threshold
+    bool WriteBuffered(std::string_view text);  // through the 4096-byte buffer
     bool FlushBuffer();
     void CloseFile();
     void Execute();
@@ -57,7 +64,11 @@ private:
     bool FRotacaoFalhou = false;
     std::chrono::steady_clock::time_point FProximaRotacao{};
     std::string FBuffer;
-    std::deque<std::string> FQueue;
+    // The queue: blocks of records, each a line's length (a message may hold
+    // line breaks of its own) and the stamped line. No allocation per line,
+    // and a growing queue never copies what it holds.
+    std::vector<std::string> FQueue;
+    std::vector<std::string> FSpareBlocks;  // emptied blocks of earlier batches
     std::mutex FQueueLock;
     std::recursive_mutex FWriteLock;
     std::atomic<bool> FActive{true};

@@ -3,15 +3,20 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <mutex>
 
 #include "framework/ucFastLogger.h"
+#include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/Exceptions.h"
+#include "platform/FormatSettings.h"
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
 #include "platform/ZipWriter.h"
@@ -56,17 +61,72 @@ bool WriteAll(int fd, const std::string& data) {
 
 std::string ArchiveName(const std::string& base, int n) { return base + "." + std::to_string(n) + ".log.zip"; }
 
+// What Trim would leave empty: nothing but blanks and control characters.
+bool SoBrancos(const std::string& s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) > 32) return false;
+    return true;
+}
+
+// The direct writer's folder and file, built once for the station root (the
+// executable's name does not change while it runs). Guarded by gSyncMutex.
+struct CaminhoLog {
+    std::string raiz, pasta, arquivo;
+};
+
+const CaminhoLog& CaminhoAtual() {
+    static CaminhoLog caminho;
+    std::string raiz = plat::MoskariRoot();
+    if (caminho.arquivo.empty() || raiz != caminho.raiz) {
+        caminho.pasta = GetPastaLog();
+        caminho.arquivo = GetArquivoLog();
+        caminho.raiz = std::move(raiz);
+    }
+    return caminho;
+}
+
+// The unaccented letter of each code point from U+00C0 to U+00FF; 0 keeps it.
+constexpr std::array<char, 64> MontarSemAcento() {
+    constexpr char32_t de[] = U"àâêôûãõáéíóúçüñýÀÂÊÔÛÃÕÁÉÍÓÚÇÜÑÝ";
+    constexpr char para[] = "aaeouaoaeioucunyAAEOUAOAEIOUCUNY";
+    static_assert(sizeof(de) / sizeof(de[0]) == sizeof(para));
+    std::array<char, 64> tabela{};
+    for (size_t k = 0; para[k] != 0; ++k) tabela[de[k] - 0xC0] = para[k];
+    return tabela;
+}
+constexpr std::array<char, 64> kSemAcento = MontarSemAcento();
+
 }  // namespace
 
 std::string RemoverAcentos(const std::string& psTexto) {
-    static const std::u32string de = U"àâêôûãõáéíóúçüñýÀÂÊÔÛÃÕÁÉÍÓÚÇÜÑÝ";
-    static const std::u32string para = U"aaeouaoaeioucunyAAEOUAOAEIOUCUNY";
-    std::u32string cps = plat::Utf8ToCodePoints(psTexto);
-    for (char32_t& c : cps) {
-        size_t pos = de.find(c);
-        if (pos != std::u32string::npos) c = para[pos];
+    // Most lines are plain ASCII and come back as they are.
+    size_t i = plat::AsciiPrefix(psTexto);
+    if (i == psTexto.size()) return psTexto;
+    std::string out;
+    out.reserve(psTexto.size());
+    out.append(psTexto, 0, i);
+    while (i < psTexto.size()) {
+        const unsigned char c = static_cast<unsigned char>(psTexto[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        char32_t cp;
+        const size_t len = plat::DecodeUtf8At(psTexto, i, cp);
+        if (len == 0) {
+            out += "\xEF\xBF\xBD";  // an invalid byte becomes U+FFFD, as the text decoder makes it
+            ++i;
+            continue;
+        }
+        const char letra = cp >= 0xC0 && cp <= 0xFF ? kSemAcento[cp - 0xC0] : 0;
+        if (letra != 0)
+            out += letra;
+        else
+            out.append(psTexto, i, len);  // a valid sequence is the one encoding of its code point
+        i += len;
     }
-    return plat::CodePointsToUtf8(cps);
+    return out;
 }
 
 std::string GetNomeExecutavel() {
@@ -79,8 +139,37 @@ std::string GetPastaLog() { return plat::MapPath("C:\\Moskari\\LOG\\" + GetNomeE
 
 std::string GetArquivoLog() { return GetPastaLog() + GetNomeExecutavel() + ".log"; }
 
+std::string_view CarimboLog() {
+    // Date and time up to the seconds change once a second: each thread keeps
+    // them formatted and puts in the milliseconds.
+    thread_local long long tSegundo = std::numeric_limits<long long>::min();
+    thread_local char tSeparador = 0;
+    thread_local std::string tCarimbo;
+    const long long ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(plat::SystemClock().Now().time_since_epoch()).count();
+    const long long segundo = ms / 1000 - (ms % 1000 < 0 ? 1 : 0);
+    const int milli = static_cast<int>(ms - segundo * 1000);
+    const char separador = plat::FormatSettings().TimeSeparator.load();
+    if (segundo != tSegundo || separador != tSeparador) {
+        const auto inicio = std::chrono::system_clock::time_point(std::chrono::seconds(segundo));
+        tCarimbo = plat::FormatDateTime("yyyy-mm-dd hh:nn:ss.", plat::FromTimePoint(inicio)) + "000 ";
+        tSegundo = segundo;
+        tSeparador = separador;
+    }
+    const size_t z = tCarimbo.size() - 4;
+    tCarimbo[z] = static_cast<char>('0' + milli / 100);
+    tCarimbo[z + 1] = static_cast<char>('0' + milli / 10 % 10);
+    tCarimbo[z + 2] = static_cast<char>('0' + milli % 10);
+    return tCarimbo;
+}
+
 std::string FormatarLinhaLog(const std::string& psMensagem) {
-    return plat::FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", plat::Now()) + " " + psMensagem;
+    const std::string_view carimbo = CarimboLog();
+    std::string linha;
+    linha.reserve(carimbo.size() + psMensagem.size() + 2);  // and the line end the writer adds
+    linha += carimbo;
+    linha += psMensagem;
+    return linha;
 }
 
 void SetRotationFailureReporter(std::function<void(const std::string&)> reporter) {
@@ -157,8 +246,12 @@ void VerificarTamanhoLog(const std::string& psArquivoLog) {
 }
 
 void GravarLog(const std::string& psMensagem, bool pbRemoverAcentos, bool pbGravarAgora) {
-    if (plat::Trim(psMensagem).empty()) return;
-    const std::string texto = pbRemoverAcentos ? RemoverAcentos(psMensagem) : psMensagem;
+    if (SoBrancos(psMensagem)) return;
+    // An ASCII message has no accents to remove and is not copied.
+    std::string semAcentos;
+    const bool remover = pbRemoverAcentos && plat::AsciiPrefix(psMensagem) != psMensagem.size();
+    if (remover) semAcentos = RemoverAcentos(psMensagem);
+    const std::string& texto = remover ? semAcentos : psMensagem;
     if (LogRapido) {
         if (auto logger = FastLogger()) {
             logger->Log(texto);
@@ -168,14 +261,18 @@ void GravarLog(const std::string& psMensagem, bool pbRemoverAcentos, bool pbGrav
     }
     try {
         std::lock_guard<std::mutex> lock(gSyncMutex);
-        const std::string pasta = GetPastaLog();
-        const std::string arquivo = GetArquivoLog();
-        if (!plat::ForceDirectories(pasta)) {
-            ReportarLogIndisponivel(arquivo, "a pasta nao pode ser criada");
-            return;
-        }
+        const CaminhoLog& caminho = CaminhoAtual();
+        const std::string& arquivo = caminho.arquivo;
         VerificarTamanhoLog(arquivo);
+        // The folder is made only when the file cannot be opened for want of it.
         int fd = ::open(arquivo.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+            if (!plat::ForceDirectories(caminho.pasta)) {
+                ReportarLogIndisponivel(arquivo, "a pasta nao pode ser criada");
+                return;
+            }
+            fd = ::open(arquivo.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        }
         if (fd < 0) {
             ReportarLogIndisponivel(arquivo, std::strerror(errno));
             return;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 // Chosen once at start-up; true selects the queued writer.
 extern std::atomic<bool> LogRapido;
@@ -32,6 +33,9 @@ std::string RemoverAcentos(const std::string& psTexto);
 
 // "yyyy-mm-dd hh:nn:ss.zzz " + message, stamped now.
 std::string FormatarLinhaLog(const std::string& psMensagem);
+// The stamp alone, "yyyy-mm-dd hh:nn:ss.zzz ", of now; valid until the
+// calling thread's next stamp.
+std::string_view CarimboLog();
 
 // Where a rotation failure is reported. It must not block the thread that
 // logs: the default writes to standard error; the configuration window posts

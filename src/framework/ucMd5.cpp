@@ -1,6 +1,7 @@
 #include "framework/ucMd5.h"
 
 #include <cstring>
+#include <utility>
 
 #include "platform/TextCodec.h"
 
@@ -21,34 +22,40 @@ constexpr int kS[64] = {7,  12, 17, 22, 7,  12, 17, 22, 7,  12, 17, 22, 7,  12, 
 
 inline uint32_t Rotl(uint32_t x, int c) { return (x << c) | (x >> (32 - c)); }
 
+// One of the 64 steps; the step number picks the round's function and the
+// message word at compile time.
+template <int I>
+inline void Passo(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, const uint32_t* m) {
+    constexpr int g = I < 16 ? I : I < 32 ? (5 * I + 1) % 16 : I < 48 ? (3 * I + 5) % 16 : (7 * I) % 16;
+    uint32_t f;
+    if constexpr (I < 16)
+        f = (b & c) | (~b & d);
+    else if constexpr (I < 32)
+        f = (d & b) | (~d & c);
+    else if constexpr (I < 48)
+        f = b ^ c ^ d;
+    else
+        f = c ^ (b | ~d);
+    const uint32_t tmp = d;
+    d = c;
+    c = b;
+    b = b + Rotl(a + f + kT[I] + m[g], kS[I]);
+    a = tmp;
+}
+
+template <int... I>
+inline void Passos(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, const uint32_t* m,
+                   std::integer_sequence<int, I...>) {
+    (Passo<I>(a, b, c, d, m), ...);
+}
+
 void Transform(std::array<uint32_t, 4>& state, const unsigned char block[64]) {
     uint32_t m[16];
     for (int i = 0; i < 16; ++i)
         m[i] = static_cast<uint32_t>(block[i * 4]) | static_cast<uint32_t>(block[i * 4 + 1]) << 8 |
                static_cast<uint32_t>(block[i * 4 + 2]) << 16 | static_cast<uint32_t>(block[i * 4 + 3]) << 24;
     uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
-    for (int i = 0; i < 64; ++i) {
-        uint32_t f;
-        int g;
-        if (i < 16) {
-            f = (b & c) | (~b & d);
-            g = i;
-        } else if (i < 32) {
-            f = (d & b) | (~d & c);
-            g = (5 * i + 1) % 16;
-        } else if (i < 48) {
-            f = b ^ c ^ d;
-            g = (3 * i + 5) % 16;
-        } else {
-            f = c ^ (b | ~d);
-            g = (7 * i) % 16;
-        }
-        uint32_t tmp = d;
-        d = c;
-        c = b;
-        b = b + Rotl(a + f + kT[i] + m[g], kS[i]);
-        a = tmp;
-    }
+    Passos(a, b, c, d, m, std::make_integer_sequence<int, 64>{});
     state[0] += a;
     state[1] += b;
     state[2] += c;
@@ -109,4 +116,8 @@ MD5Digest MD5String(const std::string& bytes) {
     return digest;
 }
 
-std::string Md5Texto(const std::string& texto) { return MD5DigestToHex(MD5String(plat::Utf8ToCp1252(texto))); }
+std::string Md5Texto(const std::string& texto) {
+    // An ASCII text is its own Windows-1252 bytes.
+    if (plat::AsciiPrefix(texto) == texto.size()) return MD5DigestToHex(MD5String(texto));
+    return MD5DigestToHex(MD5String(plat::Utf8ToCp1252(texto)));
+}

@@ -1,6 +1,7 @@
 #include "framework/ucSegredos.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <vector>
 
@@ -8,7 +9,7 @@
 
 namespace {
 
-const char* const kPalavrasSecretas[] = {"senha", "password", "passwd", "pwd", "token", "secret", "segredo", "pin"};
+constexpr const char* kPalavrasSecretas[] = {"senha", "password", "passwd", "pwd", "token", "secret", "segredo", "pin"};
 
 bool IsIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; }
 
@@ -87,6 +88,31 @@ size_t FechaParenteses(const std::string& s, size_t i) {
     return std::string::npos;
 }
 
+constexpr std::array<bool, 256> MontarPrimeiraLetra() {
+    std::array<bool, 256> t{};
+    for (const char* p : kPalavrasSecretas) t[static_cast<unsigned char>(p[0])] = true;
+    return t;
+}
+// The first letters of the secret words.
+constexpr std::array<bool, 256> kPrimeiraLetra = MontarPrimeiraLetra();
+
+// One pass over the text, ignoring ASCII letter case: does any of the secret
+// words occur anywhere in it?
+bool ContemPalavraSecreta(const std::string& s) {
+    auto minuscula = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char c = minuscula(s[i]);
+        if (!kPrimeiraLetra[static_cast<unsigned char>(c)]) continue;
+        for (const char* palavra : kPalavrasSecretas) {
+            if (palavra[0] != c) continue;
+            size_t k = 1;
+            while (palavra[k] != 0 && i + k < s.size() && minuscula(s[i + k]) == palavra[k]) ++k;
+            if (palavra[k] == 0) return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 bool IsNomeSecreto(const std::string& nome) {
@@ -112,6 +138,8 @@ bool IsNomeSecreto(const std::string& nome) {
 }
 
 std::string MascararSql(const std::string& sql) {
+    // A secret name holds one of the words: without any, nothing is masked.
+    if (!ContemPalavraSecreta(sql)) return sql;
     // Ranges of values to replace, found first, replaced from the end.
     std::vector<std::pair<size_t, size_t>> trocas;
     const std::string upper = plat::UpperCase(sql);

@@ -80,22 +80,48 @@ std::string OneLine(const std::string& text) {
     return out;
 }
 
-CMessagesScope::CMessagesScope() {
-    locale_t base = duplocale(uselocale(static_cast<locale_t>(0)));
-    if (!base) return;
-    locale_t mine = newlocale(LC_MESSAGES_MASK, "C", base);
-    if (!mine) {
-        freelocale(base);
-        return;
+namespace {
+
+// The thread's locale with LC_MESSAGES "C", made at its first libpq call and
+// freed when the thread ends (no scope is open on it by then).
+class CMessagesLocale {
+public:
+    CMessagesLocale() {
+        locale_t base = duplocale(uselocale(static_cast<locale_t>(0)));
+        if (!base) return;
+        locale_ = newlocale(LC_MESSAGES_MASK, "C", base);
+        if (!locale_) freelocale(base);
     }
-    mine_ = mine;
-    previous_ = uselocale(mine);
+    ~CMessagesLocale() {
+        ended = true;
+        if (locale_) freelocale(locale_);
+    }
+    // Set once the thread's locale is freed: a libpq call from a static
+    // destructor at process exit then runs in the thread's own locale.
+    static thread_local bool ended;
+    CMessagesLocale(const CMessagesLocale&) = delete;
+    CMessagesLocale& operator=(const CMessagesLocale&) = delete;
+    locale_t get() const { return locale_; }
+
+private:
+    locale_t locale_ = static_cast<locale_t>(0);
+};
+
+thread_local bool CMessagesLocale::ended = false;
+
+}  // namespace
+
+CMessagesScope::CMessagesScope() {
+    if (CMessagesLocale::ended) return;
+    thread_local CMessagesLocale cMessages;
+    if (!cMessages.get()) return;
+    mine_ = cMessages.get();
+    previous_ = uselocale(cMessages.get());
 }
 
 CMessagesScope::~CMessagesScope() {
     if (!mine_) return;
     uselocale(static_cast<locale_t>(previous_));
-    freelocale(static_cast<locale_t>(mine_));
 }
 
 PgConnection::PgConnection() = default;

@@ -1,6 +1,8 @@
 #include "platform/TextCodec.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace plat {
 
@@ -96,11 +98,44 @@ std::string CodePointsToUtf8(const std::u32string& s) {
     return out;
 }
 
+size_t AsciiPrefix(const std::string& s) {
+    const char* p = s.data();
+    const size_t n = s.size();
+    size_t i = 0;
+    // Eight bytes at a time: a set top bit anywhere ends the run.
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        if (w & 0x8080808080808080ULL) break;
+    }
+    while (i < n && static_cast<unsigned char>(p[i]) < 0x80) ++i;
+    return i;
+}
+
+size_t DecodeUtf8At(const std::string& s, size_t i, char32_t& cp) { return DecodeOne(s, i, cp); }
+
 std::string Utf8ToCp1252(const std::string& s) {
+    // Most texts are ASCII, whose bytes are the same in both.
+    size_t i = AsciiPrefix(s);
+    if (i == s.size()) return s;
     std::string out;
     out.reserve(s.size());
-    for (char32_t cp : Utf8ToCodePoints(s)) {
-        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+    out.append(s, 0, i);
+    while (i < s.size()) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        char32_t cp;
+        const size_t len = DecodeOne(s, i, cp);
+        i += len == 0 ? 1 : len;
+        if (len == 0) {
+            out += '?';  // an invalid byte, as U+FFFD, has no place in the code page
+            continue;
+        }
+        if (cp >= 0xA0 && cp <= 0xFF) {
             out += static_cast<char>(cp);
             continue;
         }

@@ -7,6 +7,12 @@
 namespace plat {
 
 bool IsValidUtf8(const std::string& s);
+// Length of the run of ASCII bytes at the start of s (s.size() when all are).
+size_t AsciiPrefix(const std::string& s);
+// Decodes the one UTF-8 sequence at s[i] into cp and returns its length; 0
+// when the bytes there are not a valid sequence (overlong forms, surrogates
+// and code points above U+10FFFF are not).
+size_t DecodeUtf8At(const std::string& s, size_t i, char32_t& cp);
 // Decodes UTF-8 into code points; an invalid byte becomes U+FFFD.
 std::u32string Utf8ToCodePoints(const std::string& s);
 std::string CodePointsToUtf8(const std::u32string& s);

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/ptrace.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -109,6 +112,23 @@ TEST(RunSwitches, ExisteParametroIsExactAndIsDebugLooksEverywhere) {
     EXPECT_FALSE(IsDebug(true));  // no debugger attached
     SetParametros({"/opt/x/Pumptagio"});
     EXPECT_FALSE(IsDebug(false));
+}
+
+TEST(RunSwitches, IsDebugSeesATracerFromTheNextCallOn) {
+    // A child becomes traced by this process; it answers through its exit code.
+    const pid_t filho = fork();
+    ASSERT_GE(filho, 0);
+    if (filho == 0) {
+        const bool antes = IsDebug(true);
+        if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(77);
+        const bool depois = IsDebug(true);
+        _exit(!antes && depois ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(filho, &status, 0), filho);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "ptrace is not allowed here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "untraced: false; traced: true";
 }
 
 TEST(LerIniPdv, MissingFileOrKeyGivesTheDefault) {
