@@ -1,0 +1,101 @@
+#include "service/ucModoConfiguracao.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "domain/ucRegistroEntidades.h"
+#include "framework/ucConfiguracao.h"
+#include "framework/ucFastLogger.h"
+#include "framework/ucLog.h"
+#include "framework/ucUtilsDB.h"
+#include "gui/QtDialogs.h"
+#include "gui/QtMainThread.h"
+#include "gui/ucEncerramento.h"
+#include "gui/uform_config_conexao.h"
+#include "gui/uform_configuracao_sem_parar.h"
+#include "gui/uform_exibe_erros.h"
+#include "platform/Dialogs.h"
+#include "platform/ServiceManager.h"
+
+namespace {
+
+[[noreturn]] void Terminar(int codigo) {
+    FreeFastLogger();  // the log flushed; no other shut-down runs
+    std::fflush(nullptr);
+    _exit(codigo);
+}
+
+bool Definida(const char* nome) {
+    const char* v = std::getenv(nome);
+    return v && *v;
+}
+
+// Qt's fatal messages (a display it cannot open) end the mode with status 2,
+// without the abort and core dump Qt would cause.
+void MensagensQt(QtMsgType tipo, const QMessageLogContext&, const QString& mensagem) {
+    const std::string texto = mensagem.toStdString();
+    std::fprintf(stderr, "%s\n", texto.c_str());
+    if (tipo == QtFatalMsg) {
+        GravarLog("CONFIG: " + texto, true);
+        Terminar(2);
+    }
+}
+
+// Images for the windows; they do not depend on them.
+class TdmImagens : public QObject {};
+
+}  // namespace
+
+void ExecutarModoConfiguracao(int argc, char** argv) {
+    if (!Definida("QT_QPA_PLATFORM") && !Definida("DISPLAY") && !Definida("WAYLAND_DISPLAY")) {
+        const char* texto = "Pumptagio: CONFIG needs a graphical display (DISPLAY or WAYLAND_DISPLAY)";
+        std::fprintf(stderr, "%s\n", texto);
+        GravarLog(texto, true);
+        Terminar(2);
+    }
+    // main() blocks them for the service's own handling; a window wants the default.
+    sigset_t sinais;
+    sigemptyset(&sinais);
+    sigaddset(&sinais, SIGINT);
+    sigaddset(&sinais, SIGTERM);
+    pthread_sigmask(SIG_UNBLOCK, &sinais, nullptr);
+
+    qInstallMessageHandler(MensagensQt);
+    QApplication app(argc, argv);
+    gui::SetPedidoEncerrar([](int codigo) { QCoreApplication::exit(codigo); });
+    plat::SetMainThread(std::make_shared<gui::QtMainThread>());
+    if (gui::PlataformaSemTela())
+        // Nobody can answer a box there: its text goes to the log.
+        plat::SetDialogs(std::make_shared<plat::LoggingDialogs>([](const std::string& t) { GravarLog(t, true); }));
+    else
+        plat::SetDialogs(std::make_shared<gui::QtDialogs>());
+    UtilsDB::SetAbrirConfigurador([](const std::string& arquivo) {
+        gui::RunOnGuiThread([&] {
+            Tform_configura_conexao janela(arquivo, false);
+            janela.exec();
+        });
+    });
+    SetRotationFailureReporter([](const std::string& texto) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [texto] {
+                plat::CurrentDialogs()->MessageBox(texto, "Pumptagio",
+                                                   plat::MessageBoxFlags::OK | plat::MessageBoxFlags::IconWarning);
+            },
+            Qt::QueuedConnection);
+    });
+    RegistrarEntidades();
+
+    TdmImagens dmImagens;
+    auto gerenciador = std::make_shared<plat::SystemdServiceManager>(PastaUnidadesSystemd(), ComandoSystemctl());
+    Tform_configuracao_sem_parar janela(gerenciador);
+    Tform_exibe_erro formExibeErro(&janela);  // kept hidden for the life of the process
+    janela.setWindowModality(Qt::ApplicationModal);
+    janela.show();
+    Terminar(app.exec());
+}
