@@ -1,5 +1,7 @@
 #include "GuiTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QPixmap>
 
@@ -8,12 +10,26 @@
 
 namespace guitest {
 
+namespace {
+
+int g_argc = 1;
+char g_nome[] = "test_gui";
+char* g_argv[] = {g_nome, nullptr};
+
+// The application lives from the first test to the end of the run and goes
+// before the process's exit handlers, which Qt's own statics need.
+class QtAmbiente : public ::testing::Environment {
+public:
+    void TearDown() override { app.reset(); }
+    std::unique_ptr<QApplication> app;
+};
+QtAmbiente* const g_ambiente = static_cast<QtAmbiente*>(::testing::AddGlobalTestEnvironment(new QtAmbiente));
+
+}  // namespace
+
 QApplication& App() {
-    static int argc = 1;
-    static char nome[] = "test_gui";
-    static char* argv[] = {nome, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    if (!g_ambiente->app) g_ambiente->app = std::make_unique<QApplication>(g_argc, g_argv);
+    return *g_ambiente->app;
 }
 
 GuiFixture::GuiFixture() {
