@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -67,7 +68,16 @@ void ExecutarModoConfiguracao(int argc, char** argv) {
 
     qInstallMessageHandler(MensagensQt);
     QApplication app(argc, argv);
-    gui::SetPedidoEncerrar([](int codigo) { QCoreApplication::exit(codigo); });
+    // The request may come before the loop runs (the show's checks) or inside
+    // a box's loop: the handler that asked goes on, and the process ends at
+    // the loop's next turn with the first code asked for. A worker waiting
+    // for the GUI thread is never woken.
+    gui::SetPedidoEncerrar([](int codigo) {
+        static std::atomic<bool> pedido{false};
+        if (pedido.exchange(true)) return;
+        QMetaObject::invokeMethod(
+            qApp, [codigo] { Terminar(codigo); }, Qt::QueuedConnection);
+    });
     plat::SetMainThread(std::make_shared<gui::QtMainThread>());
     if (gui::PlataformaSemTela())
         // Nobody can answer a box there: its text goes to the log.
