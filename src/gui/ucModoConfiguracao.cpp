@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QMessageBox>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -90,12 +91,20 @@ void ExecutarModoConfiguracao(int argc, char** argv) {
             janela.exec();
         });
     });
+    // Reported from the log writer's thread: a box that does not hold the window.
     SetRotationFailureReporter([](const std::string& texto) {
         QMetaObject::invokeMethod(
             qApp,
             [texto] {
-                plat::CurrentDialogs()->MessageBox(texto, "Pumptagio",
-                                                   plat::MessageBoxFlags::OK | plat::MessageBoxFlags::IconWarning);
+                if (gui::PlataformaSemTela()) {
+                    GravarLog(texto, true);
+                    return;
+                }
+                auto* caixa = new QMessageBox(QMessageBox::Warning, QStringLiteral("Pumptagio"),
+                                              QString::fromStdString(texto).replace("\r\n", "\n"));
+                caixa->setAttribute(Qt::WA_DeleteOnClose);  // freed by its own close
+                caixa->setModal(false);
+                caixa->show();
             },
             Qt::QueuedConnection);
     });

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QImage>
 #include <QPixmap>
 
 #include "gui/ucEncerramento.h"
@@ -46,7 +47,14 @@ GuiFixture::~GuiFixture() {
 void Screenshot(QWidget& widget, const std::string& name) {
     const QString pasta = QString::fromStdString(testsupport::BinaryDir() + "/screenshots");
     QDir().mkpath(pasta);
-    widget.grab().save(pasta + "/" + QString::fromStdString(name) + ".png");
+    const QImage imagem = widget.grab().toImage();
+    // Window-sized and not blank: more than one colour drawn.
+    EXPECT_EQ(imagem.size(), widget.size()) << name;
+    bool variado = false;
+    for (int y = 0; y < imagem.height() && !variado; y += 3)
+        for (int x = 0; x < imagem.width() && !variado; x += 3) variado = imagem.pixel(x, y) != imagem.pixel(0, 0);
+    EXPECT_TRUE(variado) << name;
+    imagem.save(pasta + "/" + QString::fromStdString(name) + ".png");
 }
 
 }  // namespace guitest
