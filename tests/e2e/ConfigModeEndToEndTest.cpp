@@ -9,7 +9,9 @@
 #include <thread>
 
 #include "platform/PgQuery.h"
+#include "support/ChildProcess.h"
 #include "support/PgTestDatabase.h"
+#include "support/StationRun.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -70,6 +72,34 @@ TEST(ConfigModeEndToEnd, SigtermEndsTheWindow) {
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+}
+
+// "Simular Leitura" in a process of its own: the real worker pays the
+// approved fueling while the window's loop runs the pass, and the process
+// ends through the quit request.
+TEST(ConfigModeEndToEnd, TrialWorkerPaysThroughTheWindowsLoop) {
+    testsupport::StationRun s;
+    s.MoveSeedTerminals();
+    s.KeepPending("1001");
+    s.StartTerminal(2, "answer=approve nsu=000987\n");
+    const std::string fim = s.ExeDir() + "/fim";
+    const std::string log = s.Root() + "/LOG/config_worker_child/config_worker_child.log";
+    testsupport::ChildProcess filho({testsupport::BinaryDir() + "/tests/config_worker_child", fim},
+                                    {{"MOSKARI_ROOT", s.Root()},
+                                     {"QT_QPA_PLATFORM", "offscreen"},
+                                     {"PUMPTAGIO_URL_IP_EXTERNO", "http://127.0.0.1:9/"}});
+    bool pago = false;
+    for (int i = 0; i < 1500 && !pago; ++i) {
+        pago = testsupport::ReadFile(log).find("Commit OK") != std::string::npos;
+        if (!pago) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(pago) << testsupport::ReadFile(log);
+    EXPECT_EQ(s.Query("select abp_ds_nsu from abastecimento_pre_pago where abp_cd_abastecimento = 1001"), "000987");
+    testsupport::WriteFile(fim, "");
+    int status = 0;
+    ASSERT_EQ(::waitpid(filho.pid(), &status, 0), filho.pid());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_NE(testsupport::ReadFile(log).find("Criou Thread"), std::string::npos);
 }
 
 }  // namespace
