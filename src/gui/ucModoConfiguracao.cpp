@@ -48,6 +48,19 @@ void MensagensQt(QtMsgType tipo, const QMessageLogContext&, const QString& mensa
     }
 }
 
+// A box's text in the log: one time-stamped line per line of text.
+void GravarLinhas(const std::string& texto) {
+    size_t inicio = 0;
+    for (;;) {
+        const size_t fim = texto.find('\n', inicio);
+        std::string linha = texto.substr(inicio, fim == std::string::npos ? std::string::npos : fim - inicio);
+        if (!linha.empty() && linha.back() == '\r') linha.pop_back();
+        GravarLog(linha, true);
+        if (fim == std::string::npos) return;
+        inicio = fim + 1;
+    }
+}
+
 // Images for the windows; they do not depend on them.
 class TdmImagens : public QObject {};
 
@@ -82,7 +95,7 @@ void ExecutarModoConfiguracao(int argc, char** argv) {
     plat::SetMainThread(std::make_shared<gui::QtMainThread>());
     if (gui::PlataformaSemTela())
         // Nobody can answer a box there: its text goes to the log.
-        plat::SetDialogs(std::make_shared<plat::LoggingDialogs>([](const std::string& t) { GravarLog(t, true); }));
+        plat::SetDialogs(std::make_shared<plat::LoggingDialogs>(GravarLinhas));
     else
         plat::SetDialogs(std::make_shared<gui::QtDialogs>());
     UtilsDB::SetAbrirConfigurador([](const std::string& arquivo) {
@@ -97,7 +110,7 @@ void ExecutarModoConfiguracao(int argc, char** argv) {
             qApp,
             [texto] {
                 if (gui::PlataformaSemTela()) {
-                    GravarLog(texto, true);
+                    GravarLinhas(texto);
                     return;
                 }
                 auto* caixa = new QMessageBox(QMessageBox::Warning, QStringLiteral("Pumptagio"),

@@ -48,6 +48,11 @@ TEST(ConfigModeEndToEnd, NoRightsPreparesTheStationThenEndsWithOne) {
                         {{"QT_QPA_PLATFORM", "offscreen"}, {"PUMPTAGIO_SYSTEMCTL", "/bin/false"}}, 120);
     EXPECT_EQ(r.exitCode, 1) << r.err;
     EXPECT_NE(Log(root).find("Kal Orm Demo Service is not installed."), std::string::npos) << Log(root);
+    // Offscreen the box goes to the log, one time-stamped line per line of its text.
+    bool linhaPropria = false;
+    for (const auto& l : testsupport::ReadLines(root.path() + "/LOG/Pumptagio/Pumptagio.log"))
+        linhaPropria |= l.size() > 24 && l.substr(24).rfind("Favor executar como Administrador", 0) == 0;
+    EXPECT_TRUE(linhaPropria) << Log(root);
     auto con = db.Connect();
     plat::PgQuery q(*con);
     q.Open("select idscriptservicos from empresa");
