@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
@@ -68,6 +69,38 @@ TEST(QtPlataformaTest, MessageBoxFromAnotherThreadShowsOnTheGuiThread) {
     EXPECT_EQ(onde, app.thread());
     EXPECT_EQ(texto.toStdString(), "linha 1\nlinha 2");
     EXPECT_TRUE(temCancelar);
+}
+
+TEST(QtPlataformaTest, BoxWithoutIconTopMostAndTheInputBox) {
+    guitest::App();
+    gui::QtDialogs dialogs;
+    QMessageBox::Icon icone = QMessageBox::Information;
+    bool topo = false;
+    QString legenda, rotulo, inicial;
+    QTimer atende;
+    QObject::connect(&atende, &QTimer::timeout, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (auto* caixa = qobject_cast<QMessageBox*>(w)) {
+            icone = caixa->icon();
+            topo = caixa->windowFlags() & Qt::WindowStaysOnTopHint;
+            caixa->button(QMessageBox::No)->click();
+        } else if (auto* entrada = qobject_cast<QInputDialog*>(w)) {
+            legenda = entrada->windowTitle();
+            rotulo = entrada->labelText();
+            inicial = entrada->textValue();
+            entrada->setTextValue("abc");
+            entrada->accept();
+        }
+    });
+    atende.start(10);
+    EXPECT_EQ(dialogs.MessageBox("?", "Pumptagio", plat::MessageBoxFlags::YesNo | plat::MessageBoxFlags::TopMost),
+              plat::DialogResult::No);
+    EXPECT_EQ(icone, QMessageBox::NoIcon);
+    EXPECT_TRUE(topo);
+    EXPECT_EQ(dialogs.InputBox("Pumptagio", "Digite o nome do banco :", "x"), std::optional<std::string>("abc"));
+    EXPECT_EQ(legenda.toStdString(), "Pumptagio");
+    EXPECT_EQ(rotulo.toStdString(), "Digite o nome do banco :");
+    EXPECT_EQ(inicial.toStdString(), "x");
 }
 
 TEST(QtPlataformaTest, OffscreenCountsAsNoScreen) {
