@@ -68,6 +68,11 @@ Tform_configura_conexao::Tform_configura_conexao(const std::string& vCaminhoIni,
     setFont(fonte);
     setFixedSize(419, 128);
     setModal(true);
+    // Only in configurator mode can it be closed from its title bar (set
+    // before the first show, so the border never changes while shown).
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (bConfigurador) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    setWindowFlags(flags);
 
     pageControl = new QTabWidget(this);
     pageControl->setObjectName("pageControl");
@@ -154,12 +159,6 @@ void Tform_configura_conexao::showEvent(QShowEvent* event) {
 void Tform_configura_conexao::FormShow() {
     edtIp->setText(QString::fromStdString(ini->ReadString(kSecao, "IP", "localhost")));
     edtPorta->setText(QString::fromStdString(ini->ReadString(kSecao, "PORTA", "5432")));
-    // Only in configurator mode can it be closed from its title bar.
-    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-    if (bConfigurador) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    const bool visivel = isVisible();
-    setWindowFlags(flags);
-    if (visivel) show();
 }
 
 // Outside configurator mode the window is left through "Salvar" only: Esc
