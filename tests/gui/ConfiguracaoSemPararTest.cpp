@@ -130,6 +130,7 @@ TEST_F(ConfiguracaoSemPararTest, StartShowsADotPerPendingReadThenRunning) {
     EXPECT_TRUE(janela->tmrServico->isActive());
     EXPECT_EQ(Enabled(), "btnProcessoLeitura");  // nothing else while pending
     EXPECT_FALSE(janela->actConfigurarServico->isEnabled());
+    guitest::Screenshot(*janela, "configuracao_iniciando");
     // While pending every other handler does nothing.
     const auto chamadas = manager->calls.size();
     janela->btnStopClick();
