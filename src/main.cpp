@@ -9,6 +9,7 @@
 #include "platform/Paths.h"
 #include "platform/ServiceHost.h"
 #include "service/ucInicioPrograma.h"
+#include "service/ucModoConfiguracao.h"
 #include "service/ucModoServico.h"
 #include "service/ucModoVersao.h"
 #include "service/ucSistemaGerenciamento.h"
@@ -29,9 +30,13 @@ int main(int argc, char** argv) {
         _exit(codigo);  // at once: no shut-down routine runs
     }
     if (modo == "CONFIG") {
+#ifdef PUMPTAGIO_GUI
+        ExecutarModoConfiguracao(argc, argv);
+#else
         std::fprintf(stderr, "Pumptagio: the configuration window is not part of this build\n");
         FreeFastLogger();
         return 2;
+#endif
     }
     const int codigo = ExecutarModoServico();
     FreeFastLogger();

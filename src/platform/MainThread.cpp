@@ -1,6 +1,8 @@
 #include "platform/MainThread.h"
 
+#include <atomic>
 #include <exception>
+#include <vector>
 
 #include "platform/Exceptions.h"
 
@@ -63,9 +65,23 @@ void MainThread::requestStop() {
     wake_.notify_all();
 }
 
+namespace {
+std::shared_ptr<MainThread> g_replaced;  // kept alive for the life of the process
+std::atomic<MainThread*> g_current{nullptr};
+}  // namespace
+
 MainThread& GetMainThread() {
     static MainThread instance;
-    return instance;
+    MainThread* current = g_current.load();
+    return current ? *current : instance;
+}
+
+void SetMainThread(std::shared_ptr<MainThread> mainThread) {
+    g_current.store(mainThread.get());
+    // The previous one stays alive: a caller may still hold its reference.
+    static std::vector<std::shared_ptr<MainThread>> retired;
+    if (g_replaced) retired.push_back(g_replaced);
+    g_replaced = std::move(mainThread);
 }
 
 }  // namespace plat

@@ -47,5 +47,8 @@ private:
 // The process-wide main thread (created on first use: call it from main()
 // first so the main thread is the one it knows).
 MainThread& GetMainThread();
+// Replaces it (the configuration window installs one that posts to its
+// event loop) before any worker asks for it; null restores the default.
+void SetMainThread(std::shared_ptr<MainThread> mainThread);
 
 }  // namespace plat

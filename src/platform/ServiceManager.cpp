@@ -161,9 +161,26 @@ void SystemdServiceManager::Remove(const std::string& name) {
     if (!existed) throw EServiceError("O servico " + name + " nao esta instalado");
 }
 
-void SystemdServiceManager::Start(const std::string& name) { Systemctl({"start", UnitFileName(name)}); }
+void SystemdServiceManager::Start(const std::string& name) { Systemctl({"--no-block", "start", UnitFileName(name)}); }
 
-void SystemdServiceManager::Stop(const std::string& name) { Systemctl({"stop", UnitFileName(name)}); }
+void SystemdServiceManager::Stop(const std::string& name) { Systemctl({"--no-block", "stop", UnitFileName(name)}); }
+
+long long SystemdServiceManager::RestartCount(const std::string& name) {
+    for (const auto& [k, v] : Show(name, {"NRestarts"}))
+        if (k == "NRestarts") {
+            try {
+                return std::stoll(v);
+            } catch (const std::exception&) {
+                return 0;
+            }
+        }
+    return 0;
+}
+
+bool SystemdServiceManager::CanManage() {
+    if (Systemctl({"show", "--property=Version"}, false).exitCode != 0) return false;
+    return ::access(unitDirectory_.c_str(), W_OK) == 0;
+}
 
 std::vector<std::pair<std::string, std::string>> SystemdServiceManager::Show(
     const std::string& name, const std::vector<std::string>& properties) {
@@ -181,12 +198,14 @@ std::vector<std::pair<std::string, std::string>> SystemdServiceManager::Show(
 }
 
 ServiceState SystemdServiceManager::State(const std::string& name) {
-    std::string load, active;
-    for (const auto& [k, v] : Show(name, {"LoadState", "ActiveState"})) {
+    std::string load, active, sub;
+    for (const auto& [k, v] : Show(name, {"LoadState", "ActiveState", "SubState"})) {
         if (k == "LoadState") load = v;
         if (k == "ActiveState") active = v;
+        if (k == "SubState") sub = v;
     }
     if (load == "not-found") return ServiceState::NotInstalled;
+    if (active == "activating" && sub == "auto-restart") return ServiceState::Stopped;
     if (active == "active" || active == "reloading") return ServiceState::Running;
     if (active == "activating") return ServiceState::StartPending;
     if (active == "deactivating") return ServiceState::StopPending;

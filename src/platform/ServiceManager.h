@@ -7,9 +7,13 @@
 //   "systemctl daemon-reload" and "systemctl enable <name>.service".
 // - Remove runs "systemctl disable", deletes the unit and our drop-in, and
 //   reloads; EServiceError when no unit file was there.
-// - Start/Stop run "systemctl start|stop <name>.service".
-// - State, QueryRestart and Description read "systemctl show" of the unit,
-//   so drop-ins count as systemd applies them.
+// - Start/Stop only queue the job ("systemctl --no-block start|stop
+//   <name>.service"); the caller follows State until it settles.
+// - State, QueryRestart, RestartCount and Description read "systemctl show"
+//   of the unit, so drop-ins count as systemd applies them. A unit waiting
+//   to be restarted after its process ended (activating, sub-state
+//   auto-restart) reads as Stopped: it is not starting by request.
+// - CanManage: systemd answers and the unit directory is writable.
 // - Every failed systemctl call throws EServiceError carrying its output.
 #include <functional>
 #include <string>
@@ -44,6 +48,9 @@ public:
     virtual void Start(const std::string& name) = 0;
     virtual void Stop(const std::string& name) = 0;
     virtual ServiceState State(const std::string& name) = 0;
+    // How often systemd restarted the unit since it was loaded (NRestarts).
+    virtual long long RestartCount(const std::string& name) = 0;
+    virtual bool CanManage() = 0;
     virtual RestartSettings QueryRestart(const std::string& name) = 0;
     // The unit's Description= (its display name).
     virtual std::string Description(const std::string& name) = 0;
@@ -69,6 +76,8 @@ public:
     void Start(const std::string& name) override;
     void Stop(const std::string& name) override;
     ServiceState State(const std::string& name) override;
+    long long RestartCount(const std::string& name) override;
+    bool CanManage() override;
     RestartSettings QueryRestart(const std::string& name) override;
     std::string Description(const std::string& name) override;
     void InstallRestartDropIn(const std::string& name) override;

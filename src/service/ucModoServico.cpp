@@ -25,20 +25,27 @@ std::vector<std::string> Argumentos() {
 
 int Registrar(const plat::ServiceSwitches& chaves) {
     plat::SystemdServiceManager gerenciador(PastaUnidadesSystemd(), ComandoSystemctl());
+    return RegistrarServico(gerenciador, chaves.install, plat::ExecutablePath(), chaves.silent);
+}
+
+}  // namespace
+
+int RegistrarServico(plat::ServiceManager& gerenciador, bool pbInstalar, const std::string& psExecutavel,
+                     bool pbSilencioso) {
     const std::string titulo = "Pumptagio";
     try {
-        if (chaves.install) {
+        if (pbInstalar) {
             plat::UnitSettings unidade;
-            unidade.executable = plat::ExecutablePath();
+            unidade.executable = psExecutavel;
             gerenciador.Install(unidade);
             GravarLog("Servico ServicoSemParar instalado", true);
-            if (!chaves.silent)
+            if (!pbSilencioso)
                 plat::CurrentDialogs()->ShowMessage("Serviço instalado com sucesso", titulo,
                                                     plat::DialogIcon::Information);
         } else {
             gerenciador.Remove("ServicoSemParar");
             GravarLog("Servico ServicoSemParar removido", true);
-            if (!chaves.silent)
+            if (!pbSilencioso)
                 plat::CurrentDialogs()->ShowMessage("Serviço removido com sucesso", titulo,
                                                     plat::DialogIcon::Information);
         }
@@ -46,11 +53,10 @@ int Registrar(const plat::ServiceSwitches& chaves) {
     } catch (const std::exception& e) {
         GravarLogErro(plat::ClassNameOf(e) + ": " + e.what());
         std::fprintf(stderr, "Pumptagio: %s\n", e.what());
+        if (!pbSilencioso) plat::CurrentDialogs()->ShowMessage(e.what(), titulo, plat::DialogIcon::Error);
         return 1;
     }
 }
-
-}  // namespace
 
 int ExecutarModoServico() {
     // An unattended service answers no message box: the text goes to the log.

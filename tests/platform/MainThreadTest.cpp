@@ -82,4 +82,26 @@ TEST(MainThreadTest, CallsQueuedBeforeTheLoopStartsAreServedAndLateCallsRefused)
     late.join();
 }
 
+// The process-wide one can be replaced (the windows' event loop) and restored.
+class CountingMainThread : public plat::MainThread {
+public:
+    void runSync(const std::function<void()>& fn) override {
+        ++calls;
+        fn();
+    }
+    int calls = 0;
+};
+
+TEST(MainThreadTest, TheProcessWideOneIsReplaceable) {
+    plat::MainThread& original = plat::GetMainThread();
+    auto replaced = std::make_shared<CountingMainThread>();
+    plat::SetMainThread(replaced);
+    bool ran = false;
+    std::thread([&] { plat::GetMainThread().runSync([&] { ran = true; }); }).join();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(replaced->calls, 1);
+    plat::SetMainThread(nullptr);
+    EXPECT_EQ(&plat::GetMainThread(), &original);
+}
+
 }  // namespace

@@ -161,14 +161,14 @@ TEST(ServiceManagerTest, SystemdManagerWritesUnitsAndRunsSystemctl) {
     EXPECT_EQ(rec.commands, (std::vector<std::string>{
                                 "/usr/bin/systemctl daemon-reload",
                                 "/usr/bin/systemctl enable ServicoSemParar.service",
-                                "/usr/bin/systemctl start ServicoSemParar.service",
-                                "/usr/bin/systemctl stop ServicoSemParar.service",
+                                "/usr/bin/systemctl --no-block start ServicoSemParar.service",
+                                "/usr/bin/systemctl --no-block stop ServicoSemParar.service",
                                 "/usr/bin/systemctl disable ServicoSemParar.service",
                                 "/usr/bin/systemctl daemon-reload",
                             }));
     EXPECT_THROW(manager.Remove("ServicoSemParar"), plat::EServiceError);
 
-    rec.answers["/usr/bin/systemctl start ServicoSemParar.service"] = {1, "", "Unit not found.\n"};
+    rec.answers["/usr/bin/systemctl --no-block start ServicoSemParar.service"] = {1, "", "Unit not found.\n"};
     try {
         manager.Start("ServicoSemParar");
         ADD_FAILURE() << "no error";
@@ -180,13 +180,17 @@ TEST(ServiceManagerTest, SystemdManagerWritesUnitsAndRunsSystemctl) {
 TEST(ServiceManagerTest, StateAndRestartSettingsComeFromSystemctlShow) {
     Recorder rec;
     plat::SystemdServiceManager manager("/nonexistent", "systemctl", rec.Runner());
-    const std::string show = "systemctl show --property=LoadState --property=ActiveState ServicoSemParar.service";
+    const std::string show =
+        "systemctl show --property=LoadState --property=ActiveState --property=SubState ServicoSemParar.service";
     const std::pair<std::string, plat::ServiceState> states[] = {
         {"LoadState=not-found\nActiveState=inactive\n", plat::ServiceState::NotInstalled},
         {"LoadState=loaded\nActiveState=active\n", plat::ServiceState::Running},
         {"LoadState=loaded\nActiveState=activating\n", plat::ServiceState::StartPending},
         {"LoadState=loaded\nActiveState=deactivating\n", plat::ServiceState::StopPending},
         {"LoadState=loaded\nActiveState=failed\n", plat::ServiceState::Stopped},
+        // Waiting to be restarted after its process ended: not a start by request.
+        {"LoadState=loaded\nActiveState=activating\nSubState=auto-restart\n", plat::ServiceState::Stopped},
+        {"LoadState=loaded\nActiveState=activating\nSubState=start\n", plat::ServiceState::StartPending},
     };
     for (const auto& [out, state] : states) {
         rec.answers[show] = {0, out, ""};
@@ -202,6 +206,21 @@ TEST(ServiceManagerTest, StateAndRestartSettingsComeFromSystemctlShow) {
     EXPECT_FALSE(s.Complete());
     EXPECT_EQ(s.restart, "no");
     EXPECT_EQ(s.restartUsec, 100000);
+
+    rec.answers["systemctl show --property=NRestarts ServicoSemParar.service"] = {0, "NRestarts=3\n", ""};
+    EXPECT_EQ(manager.RestartCount("ServicoSemParar"), 3);
+}
+
+TEST(ServiceManagerTest, CanManageNeedsSystemdAndAWritableUnitFolder) {
+    TempDir dir;
+    Recorder rec;
+    plat::SystemdServiceManager manager(dir.path(), "systemctl", rec.Runner());
+    EXPECT_TRUE(manager.CanManage());
+    rec.answers["systemctl show --property=Version"] = {1, "", "System has not been booted with systemd\n"};
+    EXPECT_FALSE(manager.CanManage());
+    Recorder answering;
+    plat::SystemdServiceManager missingFolder("/nonexistent/units", "systemctl", answering.Runner());
+    EXPECT_FALSE(missingFolder.CanManage());
 }
 
 TEST(ServiceManagerTest, RunCommandCapturesOutputAndExitCode) {

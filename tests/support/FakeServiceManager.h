@@ -1,6 +1,9 @@
 #pragma once
 // A service manager in memory for tests: keeps installed units, states and
 // restart settings, records every call, and fails the calls a test names.
+// A test may script the states State() reads next (one per read, then the
+// stored state), the restart count and whether the manager is reachable.
+#include <deque>
 #include <map>
 #include <set>
 #include <string>
@@ -17,8 +20,11 @@ public:
     std::map<std::string, plat::UnitSettings> units;
     std::map<std::string, plat::ServiceState> states;
     std::map<std::string, plat::RestartSettings> restart;
-    std::set<std::string> failing;  // call names that throw EServiceError
-    bool dropInTakesEffect = true;  // the reload applies the drop-in
+    std::set<std::string> failing;                                 // call names that throw EServiceError
+    bool dropInTakesEffect = true;                                 // the reload applies the drop-in
+    bool available = true;                                         // CanManage()
+    std::map<std::string, std::deque<plat::ServiceState>> script;  // read before `states`
+    std::map<std::string, long long> restarts;
 
     void Install(const plat::UnitSettings& unit) override {
         Call("Install", unit.name);
@@ -42,8 +48,22 @@ public:
     }
     plat::ServiceState State(const std::string& name) override {
         Call("State", name);
+        auto& next = script[name];
+        if (!next.empty()) {
+            plat::ServiceState s = next.front();
+            next.pop_front();
+            return s;
+        }
         auto it = states.find(name);
         return it == states.end() ? plat::ServiceState::NotInstalled : it->second;
+    }
+    long long RestartCount(const std::string& name) override {
+        Call("RestartCount", name);
+        return restarts[name];
+    }
+    bool CanManage() override {
+        calls.push_back("CanManage");
+        return available;
     }
     plat::RestartSettings QueryRestart(const std::string& name) override {
         Call("QueryRestart", name);

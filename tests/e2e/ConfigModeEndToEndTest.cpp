@@ -1,0 +1,110 @@
+// The configuration mode of the real executable: no display, a display Qt
+// cannot open, no rights to manage the service, and a stop signal.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/PgQuery.h"
+#include "support/ChildProcess.h"
+#include "support/PgTestDatabase.h"
+#include "support/StationRun.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using testsupport::RunProcess;
+
+std::string Log(const testsupport::TempRoot& root) {
+    return testsupport::ReadFile(root.path() + "/LOG/Pumptagio/Pumptagio.log");
+}
+
+TEST(ConfigModeEndToEnd, WithoutADisplayItSaysSoAndEndsWithTwo) {
+    testsupport::TempRoot root;
+    // RunProcess adds to our environment: empty values count as unset.
+    auto r = RunProcess({testsupport::PumptagioExe(), "CONFIG"},
+                        {{"QT_QPA_PLATFORM", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, 60);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("Pumptagio: CONFIG needs a graphical display (DISPLAY or WAYLAND_DISPLAY)"), std::string::npos)
+        << r.err;
+    EXPECT_NE(Log(root).find("CONFIG needs a graphical display"), std::string::npos);
+}
+
+TEST(ConfigModeEndToEnd, ADisplayQtCannotOpenEndsWithTwoWithoutACore) {
+    testsupport::TempRoot root;
+    auto r = RunProcess({testsupport::PumptagioExe(), "CONFIG"},
+                        {{"QT_QPA_PLATFORM", ""}, {"DISPLAY", ":99"}, {"WAYLAND_DISPLAY", ""}}, 60);
+    EXPECT_EQ(r.exitCode, 2) << r.err;  // not a signal: no abort
+    EXPECT_NE(r.err.find("could not connect to display"), std::string::npos) << r.err;
+}
+
+TEST(ConfigModeEndToEnd, NoRightsPreparesTheStationThenEndsWithOne) {
+    testsupport::TempRoot root;
+    testsupport::PgTestDatabase db(true, {"unprepared.sql"});
+    auto r = RunProcess({testsupport::PumptagioExe(), "CONFIG"},
+                        {{"QT_QPA_PLATFORM", "offscreen"}, {"PUMPTAGIO_SYSTEMCTL", "/bin/false"}}, 120);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(Log(root).find("Kal Orm Demo Service is not installed."), std::string::npos) << Log(root);
+    // Offscreen the box goes to the log, one time-stamped line per line of its text.
+    bool linhaPropria = false;
+    for (const auto& l : testsupport::ReadLines(root.path() + "/LOG/Pumptagio/Pumptagio.log"))
+        linhaPropria |= l.size() > 24 && l.substr(24).rfind("Favor executar como Administrador", 0) == 0;
+    EXPECT_TRUE(linhaPropria) << Log(root);
+    auto con = db.Connect();
+    plat::PgQuery q(*con);
+    q.Open("select idscriptservicos from empresa");
+    EXPECT_EQ(q.Fields(0).AsString(), "2");
+}
+
+TEST(ConfigModeEndToEnd, SigtermEndsTheWindow) {
+    testsupport::TempRoot root;
+    testsupport::PgTestDatabase db;
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0)
+        testsupport::ExecInChild({testsupport::PumptagioExe(), "CONFIG"},
+                                 {{"QT_QPA_PLATFORM", "offscreen"},
+                                  {"PUMPTAGIO_SYSTEMCTL", "/bin/true"},
+                                  {"PUMPTAGIO_SYSTEMD_UNIT_DIR", root.path()}});
+    // The window is up once its show checked the service.
+    for (int i = 0; i < 600 && Log(root).find("--> AtualizaEstruturaBanco") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+}
+
+// "Simular Leitura" in a process of its own: the real worker pays the
+// approved fueling while the window's loop runs the pass, and the process
+// ends through the quit request.
+TEST(ConfigModeEndToEnd, TrialWorkerPaysThroughTheWindowsLoop) {
+    testsupport::StationRun s;
+    s.MoveSeedTerminals();
+    s.KeepPending("1001");
+    s.StartTerminal(2, "answer=approve nsu=000987\n");
+    const std::string fim = s.ExeDir() + "/fim";
+    const std::string log = s.Root() + "/LOG/config_worker_child/config_worker_child.log";
+    testsupport::ChildProcess filho({testsupport::BinaryDir() + "/tests/config_worker_child", fim},
+                                    {{"MOSKARI_ROOT", s.Root()},
+                                     {"QT_QPA_PLATFORM", "offscreen"},
+                                     {"PUMPTAGIO_URL_IP_EXTERNO", "http://127.0.0.1:9/"}});
+    bool pago = false;
+    for (int i = 0; i < 1500 && !pago; ++i) {
+        pago = testsupport::ReadFile(log).find("Commit OK") != std::string::npos;
+        if (!pago) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(pago) << testsupport::ReadFile(log);
+    EXPECT_EQ(s.Query("select abp_ds_nsu from abastecimento_pre_pago where abp_cd_abastecimento = 1001"), "000987");
+    testsupport::WriteFile(fim, "");
+    int status = 0;
+    ASSERT_EQ(::waitpid(filho.pid(), &status, 0), filho.pid());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_NE(testsupport::ReadFile(log).find("Criou Thread"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+// The configuration window's show, F3 and connection button on the station database.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
+
+#include "GuiTestSupport.h"
+#include "gui/uform_config_conexao.h"
+#include "gui/uform_configuracao_sem_parar.h"
+#include "support/FakeServiceManager.h"
+#include "support/PgTestDatabase.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+class ConfiguracaoSemPararShowTest : public ::testing::Test, public guitest::GuiFixture {
+protected:
+    testsupport::TempRoot root;
+    testsupport::PgTestDatabase db;
+    std::shared_ptr<testsupport::FakeServiceManager> manager = std::make_shared<testsupport::FakeServiceManager>();
+};
+
+TEST_F(ConfiguracaoSemPararShowTest, ShowConnectsChecksTheLogBoxAndReadsTheServiceOnce) {
+    manager->units["ServicoSemParar"] = {};
+    manager->states["ServicoSemParar"] = plat::ServiceState::Stopped;
+    Tform_configuracao_sem_parar janela(manager);
+    janela.show();
+    ASSERT_NE(janela.FConexao, nullptr);
+    EXPECT_TRUE(janela.cxCbxAtualizarLog->isChecked());
+    EXPECT_TRUE(janela.tmrLog->isActive());
+    EXPECT_TRUE(janela.btnStart->isEnabled());
+    EXPECT_EQ(janela.stsMessage->currentMessage().toStdString(), "Serviço Parado");
+    // Hidden and shown again by the program: the show's work is not repeated.
+    const auto leituras = manager->calls.size();
+    janela.hide();
+    janela.show();
+    EXPECT_EQ(manager->calls.size(), leituras);
+
+    // F3 reads the service again.
+    manager->states["ServicoSemParar"] = plat::ServiceState::Running;
+    janela.actConfigurarServico->trigger();
+    EXPECT_EQ(janela.stsMessage->currentMessage().toStdString(), "Serviço em Execução");
+    EXPECT_TRUE(dialogs->boxes.empty());
+    janela.hide();
+}
+
+TEST_F(ConfiguracaoSemPararShowTest, ConnectionButtonOpensTheSettingsWindowModallyOnPdvService) {
+    Tform_configuracao_sem_parar janela(manager);
+    std::string arquivo;
+    bool configurador = true;
+    bool modal = false;
+    QTimer atende;
+    QObject::connect(&atende, &QTimer::timeout, [&] {
+        if (auto* j = dynamic_cast<Tform_configura_conexao*>(QApplication::activeModalWidget())) {
+            arquivo = j->ini->FileName();
+            configurador = j->bConfigurador;
+            modal = j->isModal();
+            guitest::Screenshot(*j, "conexao_pela_configuracao");
+            j->done(0);
+        }
+    });
+    atende.start(10);
+    janela.btnConexaoClick();
+    EXPECT_EQ(arquivo, root.path() + "/Conf/PDVService.ini");
+    EXPECT_FALSE(configurador);
+    EXPECT_TRUE(modal);
+}
+
+}  // namespace
