@@ -7,26 +7,14 @@
 #include "platform/XmlDocument.h"
 #include "service/ucEnvelopeSemParar.h"
 #include "service/ucSemParar.h"
+#include "support/ExemploSemParar.h"
+
+using testsupport::ExemploAbastecimento;
 
 namespace {
 
 const TNamespacesSemParar kPadrao{"http://tempuri.org/",
                                   "http://schemas.datacontract.org/2004/07/IntegracaoSTPService"};
-
-TDadosAbastecimentoSemParar Abastecimento() {
-    TDadosAbastecimentoSemParar d;
-    d.controle = "1001";
-    d.codigosemparar = "77";
-    d.datahora = "2024-05-01T13:45:10";
-    d.encerrante = "4321,75";
-    d.bomba = 3;
-    d.bomDsReferencia = 12;
-    d.codigoAnp = 320102001;
-    d.total = "50,5";
-    d.pu = "5,05";
-    d.litros = "10";
-    return d;
-}
 
 }  // namespace
 
@@ -76,7 +64,7 @@ TEST(EnvelopeSemParar, DirectWriterGivesLibxml2sBytesOrLeavesItToIt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.nome);
-        TDadosAbastecimentoSemParar d = Abastecimento();
+        TDadosAbastecimentoSemParar d = ExemploAbastecimento();
         TNamespacesSemParar ns = kPadrao;
         c.mudar(d, ns);
         const std::string validador = Validador(d);
@@ -99,7 +87,7 @@ TEST(EnvelopeSemParar, DirectWriterGivesLibxml2sBytesOrLeavesItToIt) {
         }
     }
     // With the settings' namespaces the service's body is the direct text.
-    const TDadosAbastecimentoSemParar d = Abastecimento();
+    const TDadosAbastecimentoSemParar d = ExemploAbastecimento();
     EXPECT_EQ(EnvelopeFormatadoSemParar(d, Validador(d)),
               plat::XmlDocument::Format(MontarEnvelopeSemParar(d, Validador(d))));
 }

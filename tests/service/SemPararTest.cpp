@@ -4,33 +4,18 @@
 #include "platform/FormatSettings.h"
 #include "platform/XmlDocument.h"
 #include "service/ucSemParar.h"
+#include "support/ExemploSemParar.h"
 
-namespace {
-TDadosAbastecimentoSemParar Exemplo() {
-    TDadosAbastecimentoSemParar d;
-    d.controle = "1001";
-    d.codigosemparar = "77";
-    d.datahora = "2024-05-01T13:45:10";
-    d.encerrante = "4321,75";
-    d.bomba = 3;
-    d.bomDsReferencia = 12;
-    d.codigoAnp = 320102001;
-    d.total = "50,5";
-    d.pu = "5,05";
-    d.litros = "10";
-    d.ip = "127.0.0.2";
-    return d;
-}
-}  // namespace
+using testsupport::ExemploAbastecimento;
 
 TEST(SemPararExchange, ValidatorOfTheStationsExample) {
-    EXPECT_EQ(TextoValidador(Exemplo()), "772024-05-01T13:45:10432175312132010200150550510");
-    EXPECT_EQ(Validador(Exemplo()), "3FEAB921DF8A3A5EDC9CAF6A8CA89D01");
+    EXPECT_EQ(TextoValidador(ExemploAbastecimento()), "772024-05-01T13:45:10432175312132010200150550510");
+    EXPECT_EQ(Validador(ExemploAbastecimento()), "3FEAB921DF8A3A5EDC9CAF6A8CA89D01");
     EXPECT_EQ(UrlSemParar("127.0.0.2"), "http://127.0.0.2:1217/?WSDL");
 }
 
 TEST(SemPararExchange, EnvelopeCarriesTheElevenElementsInOrder) {
-    std::string env = MontarEnvelopeSemParar(Exemplo(), "ABC");
+    std::string env = MontarEnvelopeSemParar(ExemploAbastecimento(), "ABC");
     const char* ordem[] = {
         "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" "
         "xmlns:tem=\"http://tempuri.org/\" "
@@ -60,7 +45,7 @@ TEST(SemPararExchange, EnvelopeCarriesTheElevenElementsInOrder) {
 }
 
 TEST(SemPararExchange, EnvelopeEscapesValuesButTheValidatorUsesThemRaw) {
-    TDadosAbastecimentoSemParar d = Exemplo();
+    TDadosAbastecimentoSemParar d = ExemploAbastecimento();
     d.codigosemparar = "7<&>";
     std::string env = MontarEnvelopeSemParar(d, Validador(d));
     EXPECT_NE(env.find("<int:codigoEstabelecimento>7&lt;&amp;&gt;</int:codigoEstabelecimento>"), std::string::npos);
@@ -68,7 +53,7 @@ TEST(SemPararExchange, EnvelopeEscapesValuesButTheValidatorUsesThemRaw) {
 }
 
 TEST(SemPararExchange, NumbersLoseOrChangeOnlyTheirComma) {
-    TDadosAbastecimentoSemParar d = Exemplo();
+    TDadosAbastecimentoSemParar d = ExemploAbastecimento();
     d.total = "50";
     EXPECT_EQ(TextoValidador(d), "772024-05-01T13:45:1043217531213201020015050510");
     EXPECT_NE(MontarEnvelopeSemParar(d, "").find("<int:valorAbastecimento>50</int:valorAbastecimento>"),
@@ -181,7 +166,7 @@ TEST(SemPararExchange, NumbersMustBeFiniteDecimals) {
     };
     plat::FormatSettings().DecimalSeparator = ',';
     for (const auto& c : cases) {
-        TDadosAbastecimentoSemParar d = Exemplo();
+        TDadosAbastecimentoSemParar d = ExemploAbastecimento();
         d.total = c.total;
         d.pu = c.pu;
         d.litros = c.litros;
