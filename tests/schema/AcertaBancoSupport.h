@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ScriptRunFixture.h"
 #include "framework/ucGlobal.h"
 #include "framework/ucUtilsDB.h"
 #include "platform/Paths.h"
@@ -61,34 +62,23 @@ inline std::string Sequencia(plat::PgConnection& con, const std::string& nome) {
     return l[0][0] + "/" + l[0][1];
 }
 
-class AcertaBancoTeste : public ::testing::Test {
+// The schema runners' fixture, with the process three hours west of UTC.
+class AcertaBancoTeste : public ScriptRunFixture {
 protected:
-    testsupport::TempRoot root;
-    testsupport::LogCapture log;
-
     void SetUp() override {
-        SetParametros(std::vector<std::string>{plat::ExecutablePath()});
-        SetTituloAplicacao("");
-        InicializacaoVariaveis();
-        Aplicacao()->AppDef.InternalName = "Pumptagio";
-        Aplicacao()->AppDef.FileVersion = "26.04.1.1";
+        ScriptRunFixture::SetUp();
         // The window's machine three hours west of UTC: its time-zone text is "GMT 3".
         if (const char* tz = std::getenv("TZ")) tzAnterior_ = tz;
         ::setenv("TZ", "<-03>3", 1);
         ::tzset();
     }
     void TearDown() override {
-        SetTituloAplicacao("");
+        ScriptRunFixture::TearDown();
         if (tzAnterior_)
             ::setenv("TZ", tzAnterior_->c_str(), 1);
         else
             ::unsetenv("TZ");
         ::tzset();
-    }
-
-    std::vector<std::string> MensagensApos(std::size_t jaLidas) const {
-        auto m = log.Messages();
-        return {m.begin() + static_cast<long>(std::min(jaLidas, m.size())), m.end()};
     }
 
 private:

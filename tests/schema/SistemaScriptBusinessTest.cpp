@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ScriptRunFixture.h"
 #include "framework/ucGlobal.h"
 #include "framework/ucUtilsDB.h"
 #include "platform/Paths.h"
@@ -43,30 +44,7 @@ long Contar(const std::vector<std::string>& mensagens, const std::string& inicio
 
 }  // namespace
 
-class SistemaScriptTest : public ::testing::Test {
-protected:
-    testsupport::TempRoot root;
-    testsupport::LogCapture log;
-
-    void SetUp() override {
-        SetParametros(std::vector<std::string>{plat::ExecutablePath()});
-        SetTituloAplicacao("");
-        InicializacaoVariaveis();
-        // The scripts are registered under the service's name, not the test program's.
-        Aplicacao()->AppDef.InternalName = "Pumptagio";
-        Aplicacao()->AppDef.FileVersion = "26.04.1.1";
-    }
-    void TearDown() override {
-        SetParametros(std::vector<std::string>{plat::ExecutablePath()});
-        SetTituloAplicacao("");
-    }
-
-    // Log messages written from now on.
-    std::vector<std::string> MensagensApos(std::size_t jaLidas) const {
-        auto m = log.Messages();
-        return {m.begin() + static_cast<long>(std::min(jaLidas, m.size())), m.end()};
-    }
-};
+class SistemaScriptTest : public ScriptRunFixture {};
 
 TEST_F(SistemaScriptTest, FirstRunOnTheStationDatabaseStopsBeforeTheFirstPlaceholder) {
     testsupport::PgTestDatabase db;
