@@ -68,6 +68,10 @@ std::string PercentEncode(const std::string& text);
 // resource is empty.
 std::string JoinUrl(const std::string& baseUrl, const std::string& resource);
 
+// Headers the REST client sets itself (Accept, Content-Type, User-Agent,
+// Host, Content-Length, ...), compared without regard to case.
+bool IsRestManagedHeader(const std::string& name);
+
 class RestRequest;
 
 class RestClient {
