@@ -65,12 +65,15 @@ public:
     }
     ~RawListener() {
         shutdown(fd_, SHUT_RDWR);
-        thread_.join();
+        if (thread_.joinable()) thread_.join();
         close(fd_);
     }
     std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
-    // Valid once the request was answered.
-    const std::string& Received() const { return received_; }
+    // Once the request was answered.
+    const std::string& Received() {
+        if (thread_.joinable()) thread_.join();
+        return received_;
+    }
 
 private:
     int fd_ = -1;
