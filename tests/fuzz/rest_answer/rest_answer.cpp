@@ -1,8 +1,8 @@
 // A web answer as the REST client takes it: the first line of the input is
 // the Content-Type, the rest the (decompressed) body. Any answer is stored
-// without fault: the content is the body decoded by its charset, a Latin-1
-// answer that is converted becomes valid UTF-8, and the JSON value exists exactly when the
-// content is JSON.
+// without fault: the content is the body decoded by its charset (converted
+// text is valid UTF-8), and the JSON value exists exactly when the content
+// is JSON.
 #include <cstdint>
 #include <string>
 
