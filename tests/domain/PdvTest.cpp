@@ -140,10 +140,15 @@ TEST_F(PdvTest, InsertLogsSecretsMasked) {
     std::string linha;
     for (const auto& m : log.Messages())
         if (m.rfind("SQL-INSERT:", 0) == 0) linha = m;
-    EXPECT_NE(linha.find("'cliente-5'"), std::string::npos) << linha;
+    EXPECT_EQ(linha,
+              "SQL-INSERT: INSERT INTO pdv ( idq,pdv,codpdv,pdv_ds_md5,tipo,pista,operando,situ,pdv_cd_estoque,"
+              "pdv_cd_sat_equipamento,pdv_cd_centro_custo,pdv_cd_componente_ipiranga,pdv_ds_client_id,"
+              "pdv_ds_client_secret,pdv_ds_token_ipp,pdv_ts_token_ipp,pdv_ds_qrcode_base_64,pdv_ds_qrcode,"
+              "pdv_ds_session_code,pdv_dt_validade_session_code,pdv_cd_ppi,pdv_cd_conta,pdv_ds_token_sanvitron,"
+              "pdv_ts_token_sanvitron,pdv_ds_br_vibra ) VALUES ( 50,null,'05',null,null,null,null,null,0,0,0,0,"
+              "'cliente-5',***,***,***,null,null,null,null,0,0,***,***,null ) ");
     for (const char* segredo : {"segredo-do-cliente", "tok-ipp-5", "tok-sanv-5"})
-        EXPECT_EQ(linha.find(segredo), std::string::npos) << linha;
-    EXPECT_EQ(log.Text().find("segredo-do-cliente"), std::string::npos);
+        EXPECT_EQ(log.Text().find(segredo), std::string::npos) << segredo;
 
     auto lida = dao.ReadReferencia("05");  // stored as given
     EXPECT_EQ(lida->pdv_ds_client_secret, "segredo-do-cliente");
