@@ -248,3 +248,72 @@ TEST_F(ConfigPistaPDVTest, ChaveHabilitadaAndDestacarDescontoAcrescimo) {
             << c.desconto << c.acrescimo << " " << c.produto << " " << c.especial;
     }
 }
+
+// The packet forms the loader reads; each case loads into a fresh object
+// made by create, or fails with the error given (class name, then message).
+TEST_F(ConfigPistaPDVTest, LoadingPackets) {
+    struct Caso {
+        std::string pacote;
+        std::string erro;  // "" when it loads
+        Valores esperado;
+    };
+    const TValor F(false), Tr(true);
+    const std::string invalido = "Exception: O pacote JSON é inválido.  Classe: TConfigPistaPDV";
+    const std::vector<Caso> casos = {
+        {R"({"OBJ":[{"PDV_TOUCH":"SIM"},{"PDV_TOUCH":"NAO"}]})",
+         "Exception: Esse pacote Json precisa ser desmontado em uma lista de TConfigPistaPDV",
+         {}},
+        {R"({"OBJ":[{"pdv_touch":"SIM","UsaTef":true}]})",
+         "",
+         {{"PDV_TOUCH", "SIM"}, {"ModoTouch", Tr}, {"UsaTef", Tr}}},
+        {R"({"OBJ":{"UsaTef":"true"}})", "", {{"UsaTef", F}}},
+        {R"({"CAM":["NFCE_VALOR_MAX_CLIENTE_NAO_IDENT"],"DAD":["1.234,5"]})",
+         "",
+         {{"NFCE_VALOR_MAX_CLIENTE_NAO_IDENT", 1234.5}}},
+        {R"({"CAM":["NFCE_VALOR_MAX_CLIENTE_NAO_IDENT"],"DAD":[12.5]})",
+         "",
+         {{"NFCE_VALOR_MAX_CLIENTE_NAO_IDENT", 12.5}}},
+        {R"({"CAM":["PDV_TOUCH","LOGA_APOS_VENDA","PDV_UTILIZA_TEF"],"DAD":["SIM","SIM"]})",
+         "",
+         {{"ModoTouch", Tr}, {"LogarAposVenda", Tr}, {"PDV_UTILIZA_TEF", ""}, {"UsaTef", F}}},
+        {R"({"CAM":["CHAVE_DESCONHECIDA","tipopdv"],"DAD":["x","M"]})", "", {{"TipoPdv", "M"}}},
+        {R"({"CAM":["PDV_QTDE_ABAST_CUPOM"],"DAD":["0"]})", "", {{"NumeroAbastCupom", 9999}}},
+        {R"({"CAM":["PAY_PERMITE_PAGAMENTO_PARCIAL","PDV_TIPO_FORMAS_PGTO_PERMITIDAS"],"DAD":["NAO","CHEQUE"]})",
+         "",
+         {{"PAY_PERMITE_PAGAMENTO_PARCIAL", "NAO"}, {"PermiteVenderCartao", F}, {"PermiteVenderDinheiro", F}}},
+        {R"({"CAM":["CODIGO_PARCEIRO_PREMMIA"],"DAD":["ABC"]})",
+         "Exception: Erro ao carregar JSON Não foi possivel carregar o objeto TConfigPistaPDV Erro ao preencher "
+         "atributo \"CODIGO_PARCEIRO_PREMMIA\".\rValor: ABC",
+         {}},
+        {R"({"CAM":["TEMPO_ENVIO_AUTOMATICO_NFCE"],"DAD":["35792"]})",
+         "Exception: Erro ao carregar JSON Não foi possivel carregar o objeto TConfigPistaPDV Erro ao preencher "
+         "atributo \"TEMPO_ENVIO_AUTOMATICO_NFCE\".\rValor: 35792",
+         {}},
+        {"{", invalido, {}},
+        {"[1]", "EInvalidCast", {}},
+        {R"({"CAM":[1],"DAD":["SIM"]})", invalido, {}},
+    };
+    for (const Caso& c : casos) {
+        try {
+            auto cfg = TConfigPistaPDV::create(c.pacote);
+            EXPECT_EQ(c.erro, "") << c.pacote;
+            EsperarIgual(*cfg, c.esperado, c.pacote);
+        } catch (const std::exception& e) {
+            const std::string visto =
+                plat::ClassNameOf(e) + (c.erro.find(':') == std::string::npos ? "" : ": " + std::string(e.what()));
+            EXPECT_EQ(visto, c.erro) << c.pacote;
+        }
+    }
+}
+
+// A malformed packet is refused before anything is written.
+TEST_F(ConfigPistaPDVTest, MalformedPacketWritesNothing) {
+    for (const char* pacote :
+         {R"({"CAM":["PDV_TOUCH",1],"DAD":["SIM","x"]})",
+          R"({"CAM":["PDV_TOUCH","LOGA_APOS_VENDA"],"DAD":{"a":"SIM"}})", R"({"OBJ":[{"PDV_TOUCH":"SIM"},2]})"}) {
+        TConfigPistaPDV cfg;
+        EXPECT_THROW(cfg.loadJSONString(pacote), plat::Exception) << pacote;
+        EXPECT_EQ(cfg.Texto("PDV_TOUCH"), "") << pacote;
+        EXPECT_FALSE(cfg.Logico("ModoTouch")) << pacote;
+    }
+}
