@@ -47,6 +47,7 @@
 
 #include "framework/ucAtribEntity.h"
 #include "platform/DateTime.h"
+#include "platform/Json.h"
 
 enum class TTipoPropriedade { Integer, Int64, String, Float, Boolean, DateTime, Date, Time, Bytes };
 
@@ -160,6 +161,43 @@ public:
 
     TValor GetPropValue(const std::string& nome) const;  // throws when there is no such property
     void SetPropValue(const std::string& nome, const TValor& valor);
+
+    // ---- Loading the maker's packets (TEntidade<T>::create(pJson)) ----
+    // What create(pJson) does once the object exists: an empty text loads
+    // nothing; XML ("<?xml" first) throws EConvertError naming the class, as
+    // data packets are not read yet; any other text goes to loadJSONString.
+    void CarregarPacote(const std::string& pJson);
+    // Loads a "CAM"/"DAD" or "OBJ" packet into the properties whose names
+    // match its names (case ignored); other names are skipped.
+    // - Not JSON: Exception "O pacote JSON é inválido.  Classe: <class>";
+    //   JSON that is not an object: EInvalidCast.
+    // - "CAM" not an array of texts, "DAD" neither an array nor (one column)
+    //   a single value, "OBJ" neither an object nor an array of objects: the
+    //   same invalid-packet Exception, before anything is written. "CAM" and
+    //   "DAD" of different lengths pair up to the shorter; with "CAM" present
+    //   "OBJ" is ignored.
+    // - "OBJ" with more than one element: Exception "Esse pacote Json precisa
+    //   ser desmontado em uma lista de <class>".
+    // - Neither "OBJ" nor "CAM": EConvertError naming the class (the standard
+    //   form conversion is not built).
+    // - A value that cannot be written stops the load with Exception "Erro ao
+    //   carregar JSON Não foi possivel carregar o objeto <class> Erro ao
+    //   preencher atributo "<property>".<CR>Valor: <value's text>"; what was
+    //   written before stays.
+    virtual void loadJSONString(const std::string& pjson);
+    // One JSON value into a property, by the property's type. A JSON null
+    // reads as the empty text.
+    // - Boolean: true only for the literal true.
+    // - Integer: a JSON number its value (a fraction or beyond 32 bits:
+    //   EConvertError); otherwise the text by plat::StrToInt32.
+    // - int64_t: the text by plat::StrToInt64.
+    // - Text: a non-empty text is written; an empty one leaves the property.
+    // - Float: a JSON number its value; otherwise the text with every "."
+    //   removed, read with the process decimal separator, 0 when unreadable.
+    // - Dates and times: "" or "0" the zero date; any other text
+    //   EConvertError naming the property (date texts are not read yet).
+    // - Bytes: Exception "Tipo não suportado".
+    void SetValueFromJson(const TPropriedade& p, const plat::Json& v);
 };
 
 // ---- The class registry --------------------------------------------------
@@ -273,6 +311,12 @@ public:
     TEntidade() { (void)FRegistrada; }
     const TMapaEntidade& Mapa() const override { return MapaDe<T>(); }
     static std::unique_ptr<T> create() { return std::make_unique<T>(); }
+    // A new object loaded from a packet (TGenericEntity::CarregarPacote).
+    static std::unique_ptr<T> create(const std::string& pJson) {
+        auto e = std::make_unique<T>();
+        e->CarregarPacote(pJson);
+        return e;
+    }
 
 private:
     static inline const bool FRegistrada = TRegistroClasses::Registrar(&MapaDe<T>);

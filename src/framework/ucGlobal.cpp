@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <vector>
 
 #include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
@@ -56,8 +57,17 @@ std::string RemoverMascara(const std::string& texto) {
 std::string PreencherZerosEsquerda(const std::string& texto, int tamanho) {
     std::string t = plat::Trim(texto);
     const size_t width = tamanho < 0 ? 0 : static_cast<size_t>(tamanho);
-    if (t.size() < width) t.insert(0, width - t.size(), '0');
-    if (t.size() > width) t = t.substr(t.size() - width);
+    // Widths count characters: a cut never splits a UTF-8 sequence. A byte
+    // that starts no valid sequence counts as one character.
+    std::vector<size_t> inicios;
+    for (size_t i = 0; i < t.size();) {
+        inicios.push_back(i);
+        char32_t cp;
+        const size_t n = plat::DecodeUtf8At(t, i, cp);
+        i += n ? n : 1;
+    }
+    if (inicios.size() < width) t.insert(0, width - inicios.size(), '0');
+    if (inicios.size() > width) t = width == 0 ? std::string() : t.substr(inicios[inicios.size() - width]);
     return t;
 }
 

@@ -73,6 +73,32 @@ TEST(TextHelpers, RemoverMascaraAndPreencherZerosEsquerda) {
     EXPECT_EQ(IIf(true, std::string("a"), std::string("b")), "a");
 }
 
+TEST(TextHelpers, PreencherZerosEsquerdaCountsCharactersNotBytes) {
+    struct Case {
+        const char* texto;
+        int tamanho;
+        const char* esperado;
+    } cases[] = {
+        {"ção", 5, "00ção"},  // 3 characters, 5 bytes
+        {"ção", 3, "ção"},
+        {"açúcar", 3, "car"},   // the cut falls after the 2-byte "ú"
+        {"açúcar", 4, "úcar"},  // and never inside it
+        {"€1", 1, "1"},         // 3-byte character dropped whole
+        {"€1", 2, "€1"},
+        {"😀", 2, "0😀"},  // 4-byte sequence is one character
+        {"\xff"
+         "9",
+         1, "9"},  // a stray byte counts as one character
+        {"\xff"
+         "9",
+         3,
+         "0\xff"
+         "9"},
+        {"ção", 0, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PreencherZerosEsquerda(c.texto, c.tamanho), c.esperado) << c.texto;
+}
+
 TEST(GetFusoHorario, GivesTheWindowsStyleBiasInHours) {
     const char* old = std::getenv("TZ");
     std::string saved = old ? old : "";
