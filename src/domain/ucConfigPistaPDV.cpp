@@ -103,7 +103,7 @@ std::unique_ptr<TConfigPistaPDV> TConfigPistaPDV::create(const std::string& pJso
                              "DestacaDescontoPrecoEspecial"})
         cfg->LogicoDe(Campo(nome)) = true;
     cfg->Gravar(Campo("PAY_PERMITE_PAGAMENTO_PARCIAL"), TValor("SIM"));
-    (void)pJson;
+    cfg->CarregarPacote(pJson);
     return cfg;
 }
 

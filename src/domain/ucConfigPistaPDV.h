@@ -29,7 +29,7 @@ public:
     // surcharge shown, partial payment "SIM"), then the packet loaded over
     // them: an empty text loads nothing. Load errors propagate.
     static std::unique_ptr<TConfigPistaPDV> create(const std::string& pJson);
-    using TEntidade<TConfigPistaPDV>::create;
+    using TEntidade<TConfigPistaPDV>::create;  // the plain one
 
     static TMapaEntidade Mapeamento();
 

@@ -9,7 +9,8 @@
 
 namespace {
 
-const char* kErroCarga = "Erro ao carregar JSON Não foi possivel carregar o objeto TConfigPistaPDV Erro ao preencher atributo ";
+const char* kErroCarga =
+    "Erro ao carregar JSON Não foi possivel carregar o objeto TConfigPistaPDV Erro ao preencher atributo ";
 
 class ConfigPistaPDVDaoTest : public ::testing::Test {
 protected:
@@ -25,9 +26,10 @@ protected:
         q.Open("insert into pdv (pdv, codpdv) values ('TESTE', '" + codpdv + "') returning idq");
         const int idq = q.Fields(0).AsInteger();
         if (!linhas.empty())
-            db.Exec("insert into configpista (codpdv, grupo, chave_configuracao, valor_configuracao, valor_padrao) "
-                    "values " +
-                    linhas);
+            db.Exec(
+                "insert into configpista (codpdv, grupo, chave_configuracao, valor_configuracao, valor_padrao) "
+                "values " +
+                linhas);
         return idq;
     }
     std::string Linha(const std::string& codpdv, const std::string& grupo, const std::string& chave,
@@ -39,7 +41,7 @@ protected:
 }  // namespace
 
 TEST_F(ConfigPistaPDVDaoTest, SeedPdvGetsTheDefaultsAndItsRows) {
-    for (auto cfg : {dao.Read(1), dao.readReferencia("01")}) {
+    for (const auto& cfg : {dao.Read(1), dao.readReferencia("01")}) {
         EXPECT_EQ(cfg->Texto("PAY_PERMITE_PAGAMENTO_PARCIAL"), "SIM");
         EXPECT_EQ(cfg->Texto("TEMPO_ABASTECIMENTO_AUTOMATICO"), "0");
         EXPECT_TRUE(cfg->Logico("PermiteVenderCartao"));
@@ -50,7 +52,7 @@ TEST_F(ConfigPistaPDVDaoTest, SeedPdvGetsTheDefaultsAndItsRows) {
 TEST_F(ConfigPistaPDVDaoTest, PdvWithoutRowsGivesThePlainObject) {
     const int fora = NovoPdv("F1", Linha("F1", "OUTRO", "PDV_TOUCH", "'SIM'", "'SIM'"));
     const int vazio = NovoPdv("F2");
-    for (auto cfg : {dao.Read(fora), dao.Read(vazio), dao.Read(987654), dao.readReferencia("ZZ")}) {
+    for (const auto& cfg : {dao.Read(fora), dao.Read(vazio), dao.Read(987654), dao.readReferencia("ZZ")}) {
         EXPECT_FALSE(cfg->Logico("PermiteVenderCartao"));
         EXPECT_EQ(cfg->Texto("PAY_PERMITE_PAGAMENTO_PARCIAL"), "");
         EXPECT_EQ(cfg->Texto("PDV_TOUCH"), "");
@@ -60,8 +62,8 @@ TEST_F(ConfigPistaPDVDaoTest, PdvWithoutRowsGivesThePlainObject) {
 // One PDV per case, with the rows given; the values read or the load error.
 TEST_F(ConfigPistaPDVDaoTest, ValuesDefaultsAndNulls) {
     struct Caso {
-        std::vector<std::array<std::string, 4>> linhas;  // grupo, chave, valor, padrao (SQL literals)
-        std::string erro;                                // "" when the read succeeds
+        std::vector<std::array<std::string, 4>> linhas;             // grupo, chave, valor, padrao (SQL literals)
+        std::string erro;                                           // "" when the read succeeds
         std::vector<std::pair<std::string, std::string>> esperado;  // property, value as text
     };
     const std::vector<Caso> casos = {
@@ -71,7 +73,9 @@ TEST_F(ConfigPistaPDVDaoTest, ValuesDefaultsAndNulls) {
         {{{"PAY", "PAY_CHAVE_STONE", "' x '", "'SIM'"}}, "", {{"PAY_CHAVE_STONE", " x "}}},
         {{{"PAY", "PAY_PERMITE_PAGAMENTO_PARCIAL", "''", "''"}, {"CONFIG", "CFG_TELA_EFEITO_ABERTURA", "''", "''"}},
          "",
-         {{"PAY_PERMITE_PAGAMENTO_PARCIAL", "SIM"}, {"CFG_TELA_EFEITO_ABERTURA", ""}, {"EfeitoAberturaDeTela", "False"}}},
+         {{"PAY_PERMITE_PAGAMENTO_PARCIAL", "SIM"},
+          {"CFG_TELA_EFEITO_ABERTURA", ""},
+          {"EfeitoAberturaDeTela", "False"}}},
         {{{"PREMMIA", "CODIGO_PARCEIRO_PREMMIA", "'ABC'", "''"}},
          std::string(kErroCarga) + "\"CODIGO_PARCEIRO_PREMMIA\".\rValor: ABC",
          {}},
@@ -135,9 +139,10 @@ TEST_F(ConfigPistaPDVDaoTest, BuscaCodigoPdvBaixaAutomatica) {
     for (const auto& c : casos) {
         db.Exec("delete from configpista where chave_configuracao = 'TEMPO_ABASTECIMENTO_AUTOMATICO'");
         if (!c.linhas.empty())
-            db.Exec("insert into configpista (codpdv, valor_configuracao, grupo, chave_configuracao) "
-                    "select v.codpdv, v.valor, 'OUTRO', 'TEMPO_ABASTECIMENTO_AUTOMATICO' from (values " +
-                    c.linhas + ") v (codpdv, valor)");
+            db.Exec(
+                "insert into configpista (codpdv, valor_configuracao, grupo, chave_configuracao) "
+                "select v.codpdv, v.valor, 'OUTRO', 'TEMPO_ABASTECIMENTO_AUTOMATICO' from (values " +
+                c.linhas + ") v (codpdv, valor)");
         EXPECT_EQ(dao.BuscaCodigoPdvBaixaAutomatica(), c.esperado) << c.linhas;
     }
 }
@@ -183,8 +188,9 @@ TEST_F(ConfigPistaPDVDaoTest, StatementsAsSent) {
 // The whole configuration in one exchange with the server, and no secret of
 // it in the log.
 TEST_F(ConfigPistaPDVDaoTest, OneRoundTripAndNothingLogged) {
-    db.Exec("insert into configpista (codpdv, grupo, chave_configuracao, valor_configuracao, valor_padrao) values "
-            "('01', 'PDV', 'PDV_EPAY_SENHA', 'epay-segredo-4711', '')");
+    db.Exec(
+        "insert into configpista (codpdv, grupo, chave_configuracao, valor_configuracao, valor_padrao) values "
+        "('01', 'PDV', 'PDV_EPAY_SENHA', 'epay-segredo-4711', '')");
     testsupport::PgTrace trace(con->Handle());
     auto cfg = dao.Read(1);
     EXPECT_EQ(trace.Stop().roundTrips, 1);
