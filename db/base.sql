@@ -65,6 +65,12 @@
 -- No foreign keys join fuelings to nozzles or products: the automation writes
 -- fuelings whether or not the nozzle or product is registered, and the
 -- pending query's inner joins drop such rows.
+--
+-- Payment-term instalments (subprazo): sequen, fator and
+-- prp_cd_venc_estendido_dia are integer (Integer properties); codpra,
+-- vendasde, vendasate and vence are varchar (String properties). The key is
+-- (codpra, sequen): a term's instalments share codpra, and its entity
+-- declares both key columns, so an update or delete names one instalment.
 
 -- Company: exactly one row. No key, as the company entity has none.
 CREATE TABLE empresa (
@@ -492,4 +498,16 @@ CREATE TABLE configpista (
     integracaoweb          char(1) DEFAULT 'S',
     pdc_fl_situacao_chave  varchar(1),
     PRIMARY KEY (codpdv, grupo, chave_configuracao)
+);
+
+-- Payment-term instalments: one row per instalment rule of a term.
+CREATE TABLE subprazo (
+    codpra                     varchar(10) NOT NULL,
+    sequen                     integer NOT NULL,
+    vendasde                   varchar(20),
+    vendasate                  varchar(20),
+    vence                      varchar(20),
+    fator                      integer,
+    prp_cd_venc_estendido_dia  integer,
+    PRIMARY KEY (codpra, sequen)
 );
