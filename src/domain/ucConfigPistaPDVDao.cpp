@@ -1,5 +1,6 @@
 #include "domain/ucConfigPistaPDVDao.h"
 
+#include "domain/ucPdvDao.h"
 #include "platform/PgQuery.h"
 
 namespace {
@@ -39,8 +40,9 @@ std::unique_ptr<TConfigPistaPDV> TConfigPistaPDVDao::Read(int pValue) {
 }
 
 std::unique_ptr<TConfigPistaPDV> TConfigPistaPDVDao::readReferencia(const std::string& pValue) {
-    (void)pValue;
-    return std::make_unique<TConfigPistaPDV>();
+    TPdvDao pdvDao(*conexao, false);
+    const std::unique_ptr<TPdv> pdv = pdvDao.ReadReference(TValor(pValue));
+    return Read(pdv->pdv_cd_pdv);
 }
 
 std::string TConfigPistaPDVDao::BuscaCodigoPdvBaixaAutomatica() {

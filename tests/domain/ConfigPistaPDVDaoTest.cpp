@@ -151,7 +151,7 @@ TEST_F(ConfigPistaPDVDaoTest, StatementsAsSent) {
     testsupport::StatementLog enviados(*con);
     dao.Read(1);
     ASSERT_EQ(enviados.sent.size(), 1u);
-    const std::string& sql = enviados.sent[0].sql;
+    const std::string sql = enviados.sent[0].sql;
     for (const char* trecho :
          {"row_to_json(r)::text", "array_agg(UPPER(p.chave_configuracao)) as \"CAM\"",
           "array_agg(case when p.valor_configuracao is null or trim(p.valor_configuracao) = '' then p.valor_padrao "
