@@ -45,6 +45,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchPgServer.h"
 #include "domain/ucVendaDao.h"
 #include "framework/ucFastLogger.h"
 #include "framework/ucLog.h"
@@ -61,36 +62,6 @@ namespace {
 
 constexpr int kAbastecimentos = 200;
 constexpr int kPrimeiro = 2001;  // controle of the first benchmark fueling
-
-// A PostgreSQL of our own when the test variables are missing.
-class ServidorProprio {
-public:
-    ServidorProprio() {
-        if (std::getenv("PGTEST_HOST") && std::getenv("PGTEST_PORT")) return;
-        char tmpl[] = "/tmp/pumptagio-bench-pg.XXXXXX";
-        if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp failed");
-        dir_ = tmpl;
-        const char* porta = std::getenv("PUMPTAGIO_BENCH_PG_PORT");
-        const std::string port = porta && *porta ? porta : "55490";
-        auto r = testsupport::RunProcess({testsupport::SourceDir() + "/scripts/pg-throwaway", "start", dir_, port});
-        if (r.exitCode != 0) throw std::runtime_error("scripts/pg-throwaway start failed: " + r.err);
-        setenv("PGTEST_HOST", "127.0.0.1", 1);
-        setenv("PGTEST_PORT", port.c_str(), 1);
-        setenv("PGTEST_USER", "postgres", 0);
-        setenv("PGTEST_PASSWORD", "807391", 0);
-    }
-    ~ServidorProprio() {
-        if (dir_.empty()) return;
-        testsupport::RunProcess({testsupport::SourceDir() + "/scripts/pg-throwaway", "stop", dir_});
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    ServidorProprio(const ServidorProprio&) = delete;
-    ServidorProprio& operator=(const ServidorProprio&) = delete;
-
-private:
-    std::string dir_;
-};
 
 // The simulated terminal as a child process. It prints a line per request:
 // its output goes to a file, since a pipe nobody reads stops it after some
@@ -398,8 +369,8 @@ private:
                                      std::to_string(pedidos_.size()));
     }
 
-    ServidorProprio servidor_;    // first: the database below may live on it
-    testsupport::TempRoot root_;  // MOSKARI_ROOT, before the database writes PDVService.ini into it
+    benchsupport::ServidorProprio servidor_;  // first: the database below may live on it
+    testsupport::TempRoot root_;              // MOSKARI_ROOT, before the database writes PDVService.ini into it
     std::unique_ptr<testsupport::PgTestDatabase> db_;
     std::string endereco_;
     std::unique_ptr<Terminal> terminal_;

@@ -116,12 +116,20 @@ bool TMapaEntidade::IsKeyField(const std::string& coluna) const {
 
 const TPropriedade* TMapaEntidade::Propriedade(const std::string& nome) const {
     const std::string procurado = plat::LowerCase(nome);
+    if (FPorNome.size() == Propriedades.size()) {
+        auto it = FPorNome.find(procurado);
+        return it == FPorNome.end() ? nullptr : &Propriedades[it->second];
+    }
     for (const auto& p : Propriedades)
         if (plat::LowerCase(p.Nome) == procurado) return &p;
     return nullptr;
 }
 
 void TMapaEntidade::Finalizar() {
+    // The first of two names equal but for case wins, as the scan would have it.
+    FPorNome.clear();
+    for (std::size_t i = 0; i < Propriedades.size(); ++i) FPorNome.emplace(plat::LowerCase(Propriedades[i].Nome), i);
+    if (FPorNome.size() != Propriedades.size()) FPorNome.clear();  // scan instead
     Colunas.clear();
     for (std::size_t i = 0; i < Propriedades.size(); ++i) {
         TColuna flags;  // reset for each property

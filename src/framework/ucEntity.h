@@ -41,6 +41,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -144,8 +145,13 @@ public:
     // The property of that name, letter case ignored; null when none.
     const TPropriedade* Propriedade(const std::string& nome) const;
     const TPropriedade& PropriedadeDe(const TColuna& c) const { return Propriedades[c.Propriedade]; }
-    // Fills Colunas from the properties' attributes.
+    // Fills Colunas from the properties' attributes and indexes the names.
     void Finalizar();
+
+private:
+    // Lower-case name -> index into Propriedades, as Finalizar left them:
+    // a packet of hundreds of names is loaded by look-ups, not scans.
+    std::unordered_map<std::string, std::size_t> FPorNome;
 };
 
 class TGenericEntity {
