@@ -19,9 +19,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "jsonrest/JsonToken.h"
+#include "platform/Dialogs.h"
 #include "platform/Json.h"
 
 namespace plat {
@@ -54,6 +56,11 @@ inline constexpr const char* kCaptionPerguntaCabecalho = "Moskari Automação";
 inline constexpr const char* kCaptionPerguntaTag = "Moskari Automacao";
 // Yes/No/Cancel, question icon, top-most.
 inline constexpr uint32_t kFlagsPerguntaPadrao = 262179;
+
+// The answer a question box's button gives the server: OK "OK", Abort
+// "ABORT", Retry "RETRY", Ignore "IGNORE", Yes "S", No "N", any other button
+// the empty text; Cancel none (the question ends without a repeat).
+std::optional<std::string> TextoDaResposta(plat::DialogResult botao);
 
 class TJsonConnection {
 public:
