@@ -1,8 +1,8 @@
 #pragma once
 // The maker's web services, simulated on a loopback address for the tests
 // and the demo (in-process through this class, or as the program
-// webservice_sim). HTTP or TLS; an answer is gzip-compressed when the request
-// accepts gzip.
+// webservice_sim). HTTP or TLS; a JSON or text answer is gzip-compressed when
+// the request accepts gzip.
 //
 // Built-in services (paths from the base URL, BaseUrl()):
 //   POST /MOSKARI_PDV/TOKEN_PDV   packet {"VERSAO":"...","UNIDADE_NEGOCIO":n}
@@ -35,7 +35,6 @@
 //   delay=<ms>           wait before answering
 //   answer=hang|close|reset   hold the connection until Stop(); close it
 //                        without an answer; reset it (TCP RST)
-//   gzip=no              never compress this answer
 //   times=<n>            only the first n matching requests
 //
 // Each request is recorded, also when a rule drops it: one JSON object
