@@ -70,9 +70,9 @@ TEST_F(JsonPipeline, RenewalAfter401CarriesTheNewBearer) {
     sim.AddRule(R"(path=/MOSKARI/TESTE body="{}")");
     TAccessToken velho;
     velho.SetAccessToken("at-1");
-    velho.SetExpiresIn(3600);
+    velho.SetExpiresIn(0);
     conexao.Token()->Setaccess_token(velho);
-    // No refresh token: the 401 renews all the same.
+    // Expired, but no refresh token: sent as it is; the 401 renews all the same.
     auto request = Post();
     EXPECT_TRUE(conexao.Request(*request));
     const auto envios = sim.Requests("/MOSKARI/TESTE");
@@ -194,6 +194,26 @@ TEST_F(JsonPipeline, RemoteServiceChoosesByTimeout) {
         EXPECT_EQ(cloudFront.Requests().size(), c.viaCloudFront ? 1u : 0u) << c.timeoutMs;
         EXPECT_EQ(sim.Requests().size(), c.viaCloudFront ? 0u : 1u) << c.timeoutMs;
     }
+}
+
+TEST_F(JsonPipeline, RemoteAddressWithAPathLooksUpItsHostAlone) {
+    setenv("PUMPTAGIO_SERVIDOR_CONTINGENCIA", "http://127.0.0.1:9/", 1);
+    sim.AddRule(R"(path=/api/MOSKARI/TESTE body="{}")");
+    conexao.SetServico(TServidor::servicoRemoto);
+    conexao.SetServidor("http://localhost:" + std::to_string(sim.Port()) + "/api/");
+    auto request = Post();
+    EXPECT_TRUE(conexao.Request(*request));
+    EXPECT_EQ(Sends("/api/MOSKARI/TESTE"), 1u);
+    unsetenv("PUMPTAGIO_SERVIDOR_CONTINGENCIA");
+}
+
+TEST_F(JsonPipeline, NetworkErrorsWithoutTentarNovamenteAreNotRepeated) {
+    sim.AddRule("path=/MOSKARI/TESTE answer=close");
+    conexao.SetTentarNovamente(false);
+    auto request = Post();
+    EXPECT_THROW(conexao.Request(*request), plat::ENetHTTPClientException);
+    EXPECT_EQ(Sends(), 1u);
+    EXPECT_TRUE(sleeper->Pauses().empty());
 }
 
 TEST_F(JsonPipeline, UnresolvableRemoteHostGoesToTheContingencyForGood) {
