@@ -163,8 +163,8 @@ TEST_F(JsonRespostas, NobodyToAnswerEndsAsCancelWithTheQuestionLoggedOnce) {
         // Yes/No has no Cancel: still no answer.
         {R"(header.X-Vorantel-Pergunta-Tag=X-Ok header.X-Vorantel-Pergunta-Config=4 body="{\"PER\":\"Apagar?\",\"senha\":\"abc\"}")",
          R"(Mensagem [SEM ICONE] Moskari Automação: {"PER":"Apagar?","senha":"***"} -> sem resposta)"},
-        {R"(body="{\"TAG\":\"OK\",\"PER\":\"Continuar?\"}")",
-         "Mensagem [PERGUNTA] Moskari Automacao: Continuar? -> Cancelar"},
+        {R"(body="{\"TAG\":\"OK\",\"PER\":\"Continuar?\\r\\nSim ou nao\"}")",
+         "Mensagem [PERGUNTA] Moskari Automacao: Continuar?  Sim ou nao -> Cancelar"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.regra);
