@@ -34,3 +34,7 @@ int TempoLimiteConexaoBanco() {
 std::string UrlBaseAtualizacao() {
     return Setting("PUMPTAGIO_URL_BASE_ATUALIZACAO", "https://atualizacao.pumptagio.com.br/servicos/");
 }
+
+std::string ServidorContingencia() {
+    return Setting("PUMPTAGIO_SERVIDOR_CONTINGENCIA", "https://contingencia.moskari.invalid/");
+}

@@ -28,3 +28,6 @@ int TempoLimiteConexaoBanco();  // PUMPTAGIO_DB_CONNECT_TIMEOUT
 // Base address of the file server that holds the published executables
 // (ends with "/"); the default update link is this base + internal name.
 std::string UrlBaseAtualizacao();  // PUMPTAGIO_URL_BASE_ATUALIZACAO
+// Base address of the maker's service through its content-delivery network,
+// used when the remote service's host name does not resolve.
+std::string ServidorContingencia();  // PUMPTAGIO_SERVIDOR_CONTINGENCIA
