@@ -16,6 +16,7 @@
 //   Server, Database, Password, User_Name, DriverID, ApplicationName, Port;
 //   ParamsForLog() leaves the Password line out and is what may be shown.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,11 @@ enum class PgConnectFailure {
     BadAddress,     // the host name cannot be resolved
 };
 
+// Receives each statement PgExecute sends, as sent, with its bound values
+// (none for a plain text statement; nullopt for a bound null).
+using PgStatementTrace =
+    std::function<void(const std::string& sql, const std::vector<std::optional<std::string>>& params)>;
+
 class PgConnection {
 public:
     PgConnection();
@@ -62,6 +68,11 @@ public:
 
     // The connection's identifier, as the factory draws it for its log lines.
     int Tag = 0;
+
+    // Optional, for tests: sees every statement PgExecute runs on this
+    // connection before it goes out. Never wire it to a log: bound values
+    // may be passwords or tokens.
+    PgStatementTrace StatementTrace;
 
     const std::vector<std::string>& Params() const { return params_; }
     std::vector<std::string> ParamsForLog() const;

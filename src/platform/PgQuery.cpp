@@ -201,6 +201,10 @@ std::shared_ptr<const PgResult> PgExecute(PgConnection& connection, const std::s
                                           const std::vector<std::optional<std::string>>* params) {
     if (Trim(sql).empty()) throw EDatabaseError(kEmptyStatement);
     if (!connection.Connected()) throw EDatabaseError("Connection is not open", "", true);
+    if (connection.StatementTrace) {
+        static const std::vector<std::optional<std::string>> kNone;
+        connection.StatementTrace(sql, params ? *params : kNone);
+    }
     CMessagesScope cMessages;
     PGresult* res;
     if (params) {
