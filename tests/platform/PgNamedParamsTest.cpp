@@ -9,7 +9,7 @@
 #include "platform/PgNamedParams.h"
 #include "platform/PgQuery.h"
 #include "support/PgTestDatabase.h"
-#include "support/PgTrace.h"
+#include "support/StatementLog.h"
 #include "support/TestSupport.h"
 
 using plat::BindNamedParams;
@@ -112,11 +112,13 @@ TEST_F(PgNamedParamsDbTest, ValuesArriveAsTheirTypesAndTextRoundTrips) {
     con->ExecSQL("CREATE TABLE t (s varchar(50), b boolean, i integer, f numeric(10,2), n text)");
     const std::string texto = "O'Brien \\ :X \"q\"";
     {
-        testsupport::PgTrace trace(con->Handle());
+        testsupport::StatementLog sent(*con);
         EXPECT_EQ(con->ExecSQL("insert into t values (:S, :B, :I, :F, :N)",
                                PgParams{{"S", texto}, {"B", true}, {"I", 7}, {"F", 5.05}, {"N", nullptr}}),
                   1);
-        EXPECT_EQ(trace.Stop().statements, std::vector<std::string>{"insert into t values ($1, $2, $3, $4, $5)"});
+        ASSERT_EQ(sent.sent.size(), 1u);
+        EXPECT_EQ(sent.sent[0].sql, "insert into t values ($1, $2, $3, $4, $5)");
+        EXPECT_EQ(sent.sent[0].params, (Values{texto, "true", "7", "5.05", std::nullopt}));
     }
     plat::PgQuery q(*con);
     q.Open("select s, b, i, f, n is null, :X::varchar = s from t where s = :x and b = :B",
@@ -132,9 +134,9 @@ TEST_F(PgNamedParamsDbTest, ValuesArriveAsTheirTypesAndTextRoundTrips) {
 
 TEST_F(PgNamedParamsDbTest, ARefusedStatementSendsNothing) {
     con->ExecSQL("CREATE TABLE t (s varchar(50))");
-    testsupport::PgTrace trace(con->Handle());
+    testsupport::StatementLog sent(*con);
     plat::PgQuery q(*con);
     EXPECT_THROW(q.Open("select * from t where s = :S", PgParams{}), plat::EDatabaseError);
     EXPECT_THROW(con->ExecSQL("insert into t values (:S)", PgParams{{"S", "a"}, {"T", "b"}}), plat::EDatabaseError);
-    EXPECT_TRUE(trace.Stop().statements.empty());
+    EXPECT_TRUE(sent.sent.empty());
 }
