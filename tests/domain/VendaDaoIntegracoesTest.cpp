@@ -540,3 +540,44 @@ TEST_F(VendaDaoIntegracoesTest, EdgeCases) {
         EXPECT_EQ(c.obter(dao, sent), c.esperado);
     }
 }
+
+// A null flag would keep its sale out of the "= false" lists for good: the
+// schema gives none.
+TEST_F(VendaDaoIntegracoesTest, FlagsTestedWithFalseAreNotNullAndDefaultFalse) {
+    const std::vector<std::pair<std::string, std::string>> flags = {
+        {"pedido", "ven_bl_integracao_premmia"},
+        {"pedido", "ven_bl_integracao_onfacil"},
+        {"pedido", "ven_bl_integracao_clubpetro"},
+        {"pedido", "ven_bl_cancelada_clubpetro"},
+        {"pedido", "ven_bl_integracao_fidelidade_clubpetro"},
+        {"pedido", "ven_bl_integracao_agrisal"},
+        {"pedido", "ven_bl_integracao_farol"},
+        {"pedido", "ven_bl_sinapseapis"},
+        {"pedido", "ven_bl_enviado_pontocash"},
+        {"pedido", "ven_bl_enviado_cancelado_pontocash"},
+        {"pedido", "ven_bl_acumulo_enviado_cibus"},
+        {"pedido", "ven_bl_enviado_cancelamento_cibus"},
+        {"abastecimentos", "abt_bl_integracao_xodoapp"},
+    };
+    for (const auto& [tabela, coluna] : flags) {
+        SCOPED_TRACE(coluna);
+        EXPECT_EQ(Ler("select data_type || ' ' || is_nullable || ' ' || column_default from information_schema.columns "
+                      "where table_name = '" +
+                      tabela + "' and column_name = '" + coluna + "'"),
+                  "boolean NO false");
+        try {
+            con->ExecSQL("UPDATE " + tabela + " SET " + coluna + " = NULL");
+            if (tabela == "pedido") db.Exec("INSERT INTO pedido (codi, " + coluna + ") VALUES ('N1', NULL)");
+            ADD_FAILURE() << "null accepted";
+        } catch (const plat::EDatabaseError& e) {
+            EXPECT_EQ(e.SqlState(), "23502");
+        }
+    }
+    // A sale written without them is pending everywhere.
+    db.Exec(
+        "INSERT INTO pedido (codi, ven_ds_identificacao_fidelidade, ven_ts_venda, situ, ven_fl_pedido_finalizado, pdv, "
+        "ven_cd_id_pontocash) VALUES ('00000042', '123', localtimestamp - interval '1 hour', 'X', 'S', '01', 5)");
+    EXPECT_EQ(Referencias(dao.getVendaPendentePremmia()), "00000042");
+    EXPECT_EQ(Referencias(dao.getVendaPendenteCanceladaPontoCash("01")), "00000042");
+    EXPECT_EQ(Referencias(dao.getVendaPendenteCanceladaSinapseapis("01")), "00000042");
+}
