@@ -53,7 +53,10 @@ TEST_F(VendaDaoIntegracoesTest, StatementsAsSent) {
         std::function<void(TVendaDao&)> chamar;
         std::string escrito;  // "" when nothing is sent
         bool traduzido;
+        Values valores = {};  // bound
     };
+    // The litres' date: now less the days, as the operation writes it.
+    const std::string data = plat::FormatDateTime("dd/mm/yyyy", plat::Now() - 30);
     const std::vector<Caso> casos = {
         {"getVendaPorReferencia", [](TVendaDao& d) { d.getVendaPorReferencia("O'Brien"); },
          "select * from TVenda where TVenda.ven_ds_referencia ='O''Brien'", true},
@@ -318,6 +321,15 @@ TEST_F(VendaDaoIntegracoesTest, StatementsAsSent) {
          [](TVendaDao& d) { d.atualizaStatusIntegracaoPremmia(Venda("00000042", "", "", false)); }, "", false},
         {"ConsultaNFENaoProcessadas", [](TVendaDao& d) { EXPECT_EQ(d.ConsultaNFENaoProcessadas(), nullptr); }, "",
          false},
+        {"getSomaLitrosPlacaUltimosDiasParametrizados",
+         [](TVendaDao& d) { d.getSomaLitrosPlacaUltimosDiasParametrizados("AB'C1D23", 30); },
+         " select sum(iped.quant) as quantidade from pedido ped  inner join itemped iped on iped.pedido  = ped.codi  "
+         "inner join abastecimentos abt on abt.controle = iped.idabast  where ped.placa = $1 and ped.dtfiscal >='" +
+             data + "' and (ped.situ <>'X' or ped.situ is null) ",
+         false, Values{"AB'C1D23"}},
+        {"AlteraCampoEnviadoIntegracaoFidelidade",
+         [](TVendaDao& d) { d.AlteraCampoEnviadoIntegracaoFidelidade("ven_bl_integracao_farol", false, "O'B"); },
+         "update pedido set ven_bl_integracao_farol = $1 where codi = $2", false, Values{"false", "O'B"}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -326,7 +338,7 @@ TEST_F(VendaDaoIntegracoesTest, StatementsAsSent) {
         c.chamar(dao);
         const std::string esperado = c.traduzido ? UtilsSQL::ConverteClasseToSQL(c.escrito) : c.escrito;
         ASSERT_EQ(sent.Texts(), esperado.empty() ? std::vector<std::string>{} : std::vector<std::string>{esperado});
-        for (const auto& s : sent.sent) EXPECT_EQ(s.params, Values{});
+        for (const auto& s : sent.sent) EXPECT_EQ(s.params, c.valores);
         // Only the updates log, each its statement as sent.
         const auto mensagens = log.Messages();
         const bool update = esperado.find(" UPDATE ") == 0;
@@ -580,4 +592,60 @@ TEST_F(VendaDaoIntegracoesTest, FlagsTestedWithFalseAreNotNullAndDefaultFalse) {
     EXPECT_EQ(Referencias(dao.getVendaPendentePremmia()), "00000042");
     EXPECT_EQ(Referencias(dao.getVendaPendenteCanceladaPontoCash("01")), "00000042");
     EXPECT_EQ(Referencias(dao.getVendaPendenteCanceladaSinapseapis("01")), "00000042");
+}
+
+// The client-dataset queries of the sales (built with the JSON client
+// dataset) find every table and column they name in the station schema.
+TEST_F(VendaDaoIntegracoesTest, ClientDatasetQueriesFindTheirTablesAndColumns) {
+    db.Exec(
+        "INSERT INTO pedido (codi, clie, ven_ds_modelo, pdv, vendedor, dtfiscal, cupom, dtem, turno) VALUES "
+        "('1', '000002', 'SE', '01', '7', '10/05/2026', '12', '10/05/2026', '1'), "
+        "('2', '000002', '59', '01', '7', '10/05/2026', '12', '10/05/2026', '1');"
+        "INSERT INTO sat (sat_ds_pedido, sat_cd_numero) VALUES ('2', 5);"
+        "INSERT INTO fechacaixa VALUES ('10/05/2026', '01', '1', 'S');"
+        "INSERT INTO prazos (codpra, nompra, tpprazo, ativo) VALUES ('011', 'CARTAO', 'CARTÃO', 'S');"
+        "INSERT INTO clientes_prazo VALUES ('000002', '011', 'S')");
+    const std::string filtros =
+        " AND PEDIDO.PDV = '01' AND PEDIDO.VENDEDOR = '7' AND PEDIDO.DTFISCAL >= '01/05/2026'  AND PEDIDO.DTFISCAL <= "
+        "'31/05/2026'  AND PEDIDO.CUPOM like '%12%' AND CLIENTES.CLI_NOME_A ILIKE '%TESTE%' ORDER BY VEN_TS_VENDA ";
+    // Each: the statement, then the third and the first field of its first row.
+    const std::vector<std::pair<std::string, std::string>> consultas = {
+        {"SELECT PEDIDO.DTFISCAL,        PEDIDO.SITU,        PEDIDO.CODI,        PEDIDO.CUPOM,        "
+         "CLIENTES.CLI_NOME_A,        PEDIDO.VALORTOTAL,        PEDIDO.placa,        FECHACAIXA.fechado as "
+         "CAIXA_FECHADO,        PEDIDO.ven_cd_venda FROM PEDIDO INNER JOIN CLIENTES ON CLIENTES.CLI_COD_A = "
+         "PEDIDO.CLIE LEFT  JOIN FECHACAIXA ON PEDIDO.dtem = FECHACAIXA.dtmov AND PEDIDO.pdv = FECHACAIXA.codpdv AND "
+         "PEDIDO.TURNO = FECHACAIXA.TURNO WHERE PEDIDO.VEN_DS_MODELO = 'SE'  AND PEDIDO.SITU IS NULL " +
+             filtros,
+         "110/05/2026"},
+        {"SELECT PEDIDO.DTFISCAL,        PEDIDO.SITU,        PEDIDO.CODI,        PEDIDO.CUPOM,        "
+         "CLIENTES.CLI_NOME_A,        PEDIDO.VALORTOTAL,        PEDIDO.placa,        FECHACAIXA.fechado as "
+         "CAIXA_FECHADO,        sat_cd_numero,        sat_fl_status,        CLIENTES.IDQ as CLI_CD_CLIENTE,        "
+         "PEDIDO.ven_cd_pdv_gerou_venda,        PEDIDO.ven_ts_venda,        PEDIDO.ven_cd_venda,        "
+         "CLIENTES.cli_fl_cliente_identificado,        SAT.sat_fl_brenquil,        SAT.SAT_CD_SAT,        "
+         "SAT.sat_cd_sat_equipamento FROM PEDIDO INNER JOIN CLIENTES    ON CLIENTES.CLI_COD_A = PEDIDO.CLIE LEFT JOIN "
+         "SAT          ON SAT.sat_ds_pedido = PEDIDO.CODI LEFT JOIN FUNCIONARIOS ON PEDIDO.VENDEDOR = "
+         "FUNCIONARIOS.MATR LEFT JOIN FECHACAIXA   ON PEDIDO.dtem = FECHACAIXA.dtmov AND PEDIDO.pdv = "
+         "FECHACAIXA.codpdv AND PEDIDO.TURNO = FECHACAIXA.TURNO WHERE PEDIDO.VEN_DS_MODELO = '59'  AND PEDIDO.SITU IS "
+         "NULL  AND COALESCE(sat_cd_numero, 0) > 0  " +
+             filtros,
+         "210/05/2026"},
+        // The card-type pieces shortened to two kinds.
+        {"SELECT CLIENTES_PRAZO.CODPRA as pra_ds_referencia, PRAZOS.NOMPRA as pra_ds_prazo, PRAZOS.TPPRAZO as "
+         "pra_fl_tipo, \rcast(coalesce(TIPOS.TIPO_PRAZO, 'T') as varchar(1)) as pra_ds_tipo_cartao,\rcast(case "
+         "TIPOS.TIPO_PRAZO  when 'T' then 'TODOS' when 'C' then 'CREDITO' else '' end as varchar(30)) as "
+         "pra_ds_descricao_tipo_cartao, \rcast(0.00 as NUMERIC(18,9)) as FatorDesconto, cast('N' as varchar(1)) as "
+         "PossuiPrecoDiferenciado FROM CLIENTES_PRAZO INNER JOIN PRAZOS ON (CLIENTES_PRAZO.CODPRA = PRAZOS.CODPRA) "
+         "\rLEFT JOIN (select 'T' as TIPO_PRAZO, 0 as TP_ORDEM, 'TODOS' as TP_DESCRICAO union all select 'C', 1, "
+         "'CREDITO') as TIPOS \r     ON ((RTRIM(LTRIM(PRAZOS.TPPRAZO)) = 'CARTÃO') or (RTRIM(LTRIM(PRAZOS.TPPRAZO)) = "
+         "'TEF')) \rWHERE CLIENTES_PRAZO.CLIENTE = '000002'  AND PRAZOS.ATIVO = 'S'   AND PRAZOS.CODPRA <> '004' ORDER "
+         "BY CLIENTES_PRAZO.PADRAO DESC,CLIENTES_PRAZO.CODPRA, TP_ORDEM",
+         "CARTÃO011"},
+    };
+    for (const auto& [sql, chave] : consultas) {
+        SCOPED_TRACE(sql.substr(0, 60));
+        plat::PgQuery q(*con);
+        q.Open(sql);
+        ASSERT_FALSE(q.Eof());
+        EXPECT_EQ(q.Fields(2).AsString() + q.Fields(0).AsString(), chave);
+    }
 }
