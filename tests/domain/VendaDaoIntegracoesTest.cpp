@@ -8,6 +8,7 @@
 #include "framework/ucUtilsSQL.h"
 #include "platform/DateTime.h"
 #include "platform/Exceptions.h"
+#include "platform/FormatSettings.h"
 #include "support/LogCapture.h"
 #include "support/PgTestDatabase.h"
 #include "support/StatementLog.h"
@@ -489,6 +490,22 @@ TEST_F(VendaDaoIntegracoesTest, EdgeCases) {
              return "[" + d.readNotaSaida(6)->ven_ds_referencia + "][" + d.readNotaSaida(5)->ven_ds_referencia + "]";
          },
          "[][1]"},
+        {"a sale paid in part with a promissory note",
+         "INSERT INTO pedido (codi, placa, km, clie, valortotal) VALUES ('1', 'ABC1D23', 1500.7, '000002', 80), "
+         "('2', 'ABC1D23', 10, '000002', 5);"
+         "INSERT INTO itemped (pedido, codpec, cstsai) VALUES ('1', 'GC', '060'), ('2', 'GC', '000');"
+         "INSERT INTO prazos (codpra, nompra, tpprazo, ativo) VALUES ('011', 'NOTA', ' NOTAS ', 'S'), "
+         "('001', 'DINHEIRO', 'DINHEIRO', 'S');"
+         "INSERT INTO formaspagrecebida (pedido, codpra, nomeforma, valor) VALUES ('1', '011', 'NOTA', 50), "
+         "('1', '001', 'DINHEIRO', 30), ('2', '011', 'TROCO', 5)",
+         [](TVendaDao& d, auto&) {
+             auto v = d.getDadosNotaPromissoria("1");
+             return std::to_string(d.temPromissoria("1")) + std::to_string(d.temPromissoria("2")) +
+                    std::to_string(d.temItemComCST("1", "060")) + std::to_string(d.temItemComCST("2", "060")) + " " +
+                    v->ven_ds_placa + " " + plat::FloatToStr(v->ven_cd_km, '.') + " " + v->cli_ds_referencia + " [" +
+                    v->ven_ds_referencia + "] [" + d.getDadosNotaPromissoria("2")->ven_ds_placa + "]";
+         },
+         "1010 ABC1D23 1500.7 000002 [] []"},
         {"single values without a row", "",
          [](TVendaDao& d, auto&) {
              return d.getConsultarVendaPendenteSat() + "/" + std::to_string(d.temItemComCST("1", "060")) + "/" +
