@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -99,6 +100,11 @@ TEST(PgNamedParamsTest, MissingUnknownOrRepeatedNamesAreRefusedNamingThem) {
             EXPECT_EQ(std::string(e.what()), c.message);
         }
     }
+}
+
+TEST(PgNamedParamsTest, AFloatThatIsNotFiniteIsRefused) {
+    for (double v : {std::nan(""), HUGE_VAL, -HUGE_VAL})
+        EXPECT_THROW(BindNamedParams("select :F", {{"F", v}}), plat::EConvertError);
 }
 
 class PgNamedParamsDbTest : public ::testing::Test {
