@@ -319,7 +319,18 @@ CREATE TABLE abastecimentos (
     imprimiu                 varchar(1),
     abt_ts_abastecimento     timestamp DEFAULT now(),
     abt_cd_status_sem_parar  integer NOT NULL DEFAULT 1,  -- 1 pending, 0 paid by tag
-    abt_cd_reg_automacao     integer   -- the automation's own record number of the fueling
+    abt_cd_reg_automacao     integer,  -- the automation's own record number of the fueling
+    -- What the XodoApp fuelings query reads: the back office's record of the
+    -- fueling, its duration as the automation writes it, the totaliser at its
+    -- start and end, the nozzle, and the attendant's and price cards.
+    regcbc                   integer,
+    abt_ds_tempo             varchar(20),
+    ei                       numeric(18,3),
+    encerrante               numeric(18,3),
+    codcb                    integer,
+    abt_ds_cartao_1          varchar(50),
+    abt_ds_cartao_preco      varchar(50),
+    abt_bl_integracao_xodoapp  boolean NOT NULL DEFAULT false
 );
 
 -- The text key is filled from this sequence by the point of sale.
@@ -427,14 +438,14 @@ CREATE TABLE pedido (
     ven_cd_id_venda_gasfourus            integer,
     ven_cd_delivery_venda                integer,
     ven_bl_funcao_moskaripdv             boolean DEFAULT false,
-    ven_bl_sinapseapis                   boolean DEFAULT false,
+    ven_bl_sinapseapis                   boolean NOT NULL DEFAULT false,
     ven_bl_gerar_cashback                boolean DEFAULT false,
-    ven_bl_enviado_pontocash             boolean DEFAULT false,
-    ven_bl_enviado_cancelado_pontocash   boolean DEFAULT false,
+    ven_bl_enviado_pontocash             boolean NOT NULL DEFAULT false,
+    ven_bl_enviado_cancelado_pontocash   boolean NOT NULL DEFAULT false,
     ven_bl_acumulo_cashback_cibus        boolean DEFAULT false,
     ven_bl_resgate_cashback_cibus        boolean DEFAULT false,
-    ven_bl_acumulo_enviado_cibus         boolean DEFAULT false,
-    ven_bl_enviado_cancelamento_cibus    boolean DEFAULT false,
+    ven_bl_acumulo_enviado_cibus         boolean NOT NULL DEFAULT false,
+    ven_bl_enviado_cancelamento_cibus    boolean NOT NULL DEFAULT false,
     venda_resgate_pontos                 boolean DEFAULT false,
     ven_vl_horimetro                     numeric(15,2),
     ven_vl_couvert                       numeric(15,2),
@@ -445,7 +456,158 @@ CREATE TABLE pedido (
     ven_ts_venda                         timestamp,
     ven_ts_cancelamento                  timestamp,
     ven_dt_troca_oleo                    date,
+    -- What the outside integrations leave on a sale. The flags their pending
+    -- lists test with "= false" are NOT NULL DEFAULT false (the five above
+    -- too): a null flag would keep the sale out of its list for good.
+    ven_bl_integracao_premmia            boolean NOT NULL DEFAULT false,
+    ven_ds_referencia_premmia            varchar(100),
+    ven_bl_integracao_onfacil            boolean NOT NULL DEFAULT false,
+    ven_bl_integracao_clubpetro          boolean NOT NULL DEFAULT false,
+    ven_bl_cancelada_clubpetro           boolean NOT NULL DEFAULT false,
+    ven_ds_global_id_club_petro          varchar(100),
+    ven_bl_integracao_fidelidade_clubpetro  boolean NOT NULL DEFAULT false,
+    ven_tx_integracao_fidelidade_clubpetro  text,
+    ven_bl_integracao_agrisal            boolean NOT NULL DEFAULT false,
+    ven_bl_integracao_farol              boolean NOT NULL DEFAULT false,
     ven_cd_venda                         integer
+);
+
+-- What the sales queries of the outside integrations join to a sale. The
+-- columns are the ones those statements name; where the programs that own a
+-- table give no type, the rules above apply: sale references varchar(10) like
+-- pedido.codi, whole numbers integer, amounts numeric, flags varchar(1), long
+-- texts text; no key is made up where the statements name none.
+
+-- Items of a sale. codpec is the product code as text ("00010"), vei_cd_mesa
+-- the restaurant table, ven_ds_uuid the identifier of the item's sale.
+CREATE TABLE itemped (
+    vei_cd_controle     serial PRIMARY KEY,  -- the key stations give it
+    pedido              varchar(10),
+    codpec              varchar(20),
+    quant               numeric(15,3),
+    valunit             numeric(15,3),
+    valitem             numeric(15,2),
+    cstsai              varchar(3),
+    idabast             integer,      -- the fueling sold, null for other items
+    vei_ds_funcionario  varchar(20),
+    ven_ds_uuid         varchar(50),
+    vei_cd_mesa         integer
+);
+
+-- SAT fiscal coupons of sales (fiscal model 59).
+CREATE TABLE sat (
+    sat_cd_sat              serial PRIMARY KEY,
+    sat_ds_pedido           varchar(10),
+    sat_fl_status           varchar(1),
+    sat_cd_numero           integer,
+    sat_cd_numero_serie     varchar(20),
+    sat_dt_recibo           date,
+    sat_tx_xml              text,
+    sat_fl_brenquil         varchar(1),
+    sat_cd_sat_equipamento  integer
+);
+
+-- NFC-e fiscal notes of sales (fiscal model 65); status 'A' is authorised.
+CREATE TABLE nfce (
+    nfc_cd_pedido  varchar(10),
+    nfc_fl_status  varchar(1)
+);
+
+-- Delivery address and customer data of a sale, keyed by the sale.
+CREATE TABLE pedido_endereco (
+    pee_ds_pedido              varchar(10) PRIMARY KEY,
+    pee_ds_cep                 varchar(10),
+    pee_ds_bairro              varchar(60),
+    pee_cd_cidade              integer,
+    pee_ds_cidade              varchar(60),
+    pee_ds_uf                  varchar(2),
+    pee_ds_endereco            varchar(100),
+    pee_ds_numero              varchar(20),
+    pee_ds_complemento         varchar(100),
+    pee_ds_cnpj_cpf            varchar(18),
+    pee_ds_cliente_nome        varchar(100),
+    pee_ds_inscricao_estadual  varchar(20),
+    pee_ds_tipo_logradouro     varchar(30),
+    pee_fl_cadastrar_cliente   varchar(1),
+    pee_ds_telefone            varchar(20),
+    pee_ds_celular             varchar(20),
+    pee_ds_email               varchar(100),
+    pee_ds_contato             varchar(100),
+    pee_cd_grupo_cliente       integer
+);
+
+-- Sales made on a mobile device. vmo_cd_venda_referencia holds the code of
+-- the station's sale as text, so it matches pedido.codi with its zeros.
+CREATE TABLE venda_mobile (
+    vmo_cd_venda_mobile      serial PRIMARY KEY,
+    vmo_cd_venda_referencia  varchar(10)
+);
+
+-- Payments of a sale, one row per payment form and term.
+CREATE TABLE formaspagrecebida (
+    pedido        varchar(10),
+    codpra        varchar(3),
+    nomeforma     varchar(30),
+    valor         numeric(15,2)
+);
+
+-- Payment terms. tpprazo is the kind of term ("NOTAS" promissory notes,
+-- "CARTÃO", "TEF", ...), padded by some programs, hence trimmed by the queries.
+CREATE TABLE prazos (
+    idq      serial PRIMARY KEY,
+    codpra   varchar(3) NOT NULL UNIQUE,
+    nompra   varchar(60),
+    tpprazo  varchar(20),
+    ativo    varchar(1)
+);
+
+-- Payment terms a customer may use; padrao 'S' marks the customer's default.
+CREATE TABLE clientes_prazo (
+    cliente  varchar(6),
+    codpra   varchar(3),
+    padrao   varchar(1)
+);
+
+-- Shift closings of a point of sale; fechado 'S' once the shift is closed.
+CREATE TABLE fechacaixa (
+    dtmov    date,
+    codpdv   varchar(10),
+    turno    varchar(2),
+    fechado  varchar(1)
+);
+
+-- Employees: matr is the employee code a sale's vendedor holds,
+-- cartaoidentfid the attendant's identification card.
+CREATE TABLE funcionarios (
+    idq             serial PRIMARY KEY,
+    matr            varchar(20),
+    cartaoidentfid  varchar(50)
+);
+
+-- Product groups; codi is what produtos.codgru holds.
+CREATE TABLE grupos (
+    idq    serial PRIMARY KEY,
+    codi   varchar(10),
+    grupo  varchar(60)
+);
+
+-- Vehicles looked up by plate; the key comes from fipe_fip_cd_fipe_seq,
+-- which the serial column creates under that name.
+CREATE TABLE fipe (
+    fip_cd_fipe         serial PRIMARY KEY,
+    fip_ds_placa        varchar(10),
+    fip_js_dados        text,
+    fip_ds_combustivel  varchar(50),
+    fip_ds_modelo       varchar(100)
+);
+
+-- Tax-burden rates (percent) of a product classification code.
+CREATE TABLE ibpt (
+    ncm            varchar(10) PRIMARY KEY,
+    aliqnac        numeric(15,4),
+    aliqimp        numeric(15,4),
+    aliqestadual   numeric(15,4),
+    aliqmunicipal  numeric(15,4)
 );
 
 -- Customers. cli_cod_a holds the customer code; its width (6 in current
@@ -467,6 +629,7 @@ CREATE TABLE pdv (
     pista                          varchar(1),
     operando                       varchar(1),
     situ                           varchar(1),
+    pdv_ds_loja_club_petro         varchar(50),  -- the store's code at ClubPetro (digits kept)
     pdv_cd_estoque                 integer,
     pdv_cd_sat_equipamento         integer,
     pdv_cd_centro_custo            integer,

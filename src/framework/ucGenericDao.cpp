@@ -303,6 +303,19 @@ std::unique_ptr<plat::PgQuery> TGenericDAOBase::executaSql(const std::string& pQ
     return executaNativa(sql);
 }
 
+std::unique_ptr<plat::PgQuery> TGenericDAOBase::executaNativa(const std::string& pQry, const plat::PgParams& pParams) {
+    auto qry = std::make_unique<plat::PgQuery>(*conexao);
+    qry->Open(pQry, pParams);
+    return qry;
+}
+
+std::unique_ptr<plat::PgQuery> TGenericDAOBase::executaSql(const std::string& pQry, const plat::PgParams& pParams,
+                                                           bool pLog) {
+    const std::string sql = UtilsSQL::ConverteClasseToSQL(pQry);
+    if (pLog) GravarLog(MascararSql(sql));
+    return executaNativa(sql, pParams);
+}
+
 TValor TGenericDAOBase::getConteudoCampo(const std::string& pQry) {
     auto qry = executaSql(pQry);
     return ValorDoCampo(qry->Fields(0));

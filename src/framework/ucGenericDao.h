@@ -47,6 +47,12 @@ public:
 
     std::unique_ptr<plat::PgQuery> executaNativa(const std::string& pQry);
     std::unique_ptr<plat::PgQuery> executaSql(const std::string& pQry, bool pLog = false);
+    // With named parameters (:NAME), bound, never written into the text; the
+    // class notation is translated first, so keep a blank on each side of a
+    // :NAME. A missing or unknown name throws before anything is sent.
+    std::unique_ptr<plat::PgQuery> executaNativa(const std::string& pQry, const plat::PgParams& pParams);
+    std::unique_ptr<plat::PgQuery> executaSql(const std::string& pQry, const plat::PgParams& pParams,
+                                              bool pLog = false);
     // First field of the first row by its field class (null: an empty text).
     TValor getConteudoCampo(const std::string& pQry);
     // A field's value typed by its field class (null: an empty text).
@@ -113,6 +119,10 @@ public:
     }
     std::unique_ptr<T> ReadObject(const std::string& pQry, bool pConverteClasse) {
         auto qry = pConverteClasse ? executaSql(pQry) : executaNativa(pQry);
+        return desmontaObj(*qry);
+    }
+    std::unique_ptr<T> ReadObject(const std::string& pQry, bool pConverteClasse, const plat::PgParams& pParams) {
+        auto qry = pConverteClasse ? executaSql(pQry, pParams) : executaNativa(pQry, pParams);
         return desmontaObj(*qry);
     }
     std::vector<std::unique_ptr<T>> readList(const std::string& pConsulta, bool ConverteClasse) {

@@ -226,6 +226,11 @@ int64_t PgConnection::ExecSQL(const std::string& sql, const std::vector<std::opt
     return PgExecute(*this, sql, &params)->RowsAffected();
 }
 
+int64_t PgConnection::ExecSQL(const std::string& sql, const PgParams& params) {
+    const PgBoundStatement bound = BindNamedParams(sql, params);
+    return PgExecute(*this, bound.sql, &bound.values)->RowsAffected();
+}
+
 void PgConnection::StartTransaction() { ExecSQL("BEGIN"); }
 void PgConnection::Commit() { ExecSQL("COMMIT"); }
 void PgConnection::Rollback() { ExecSQL("ROLLBACK"); }

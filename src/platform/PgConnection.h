@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/PgNamedParams.h"
+
 struct pg_conn;
 
 namespace plat {
@@ -80,6 +82,8 @@ public:
     int64_t ExecSQL(const std::string& sql);
     // One statement with bound parameters ($1, $2, ...); nullopt binds null.
     int64_t ExecSQL(const std::string& sql, const std::vector<std::optional<std::string>>& params);
+    // One statement with named parameters (PgNamedParams.h).
+    int64_t ExecSQL(const std::string& sql, const PgParams& params);
 
     void StartTransaction();
     void Commit();

@@ -426,6 +426,13 @@ void PgQuery::Open(const std::string& sql, const std::vector<std::optional<std::
     row_ = 0;
 }
 
+void PgQuery::Open(const std::string& sql, const PgParams& params) {
+    Close();
+    const PgBoundStatement bound = BindNamedParams(sql, params);
+    result_ = PgExecute(*connection_, bound.sql, &bound.values);
+    row_ = 0;
+}
+
 int64_t PgQuery::ExecSQL(const std::string& sql) {
     Close();
     return PgExecute(*connection_, sql, nullptr)->RowsAffected();

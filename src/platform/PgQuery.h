@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/DateTime.h"
+#include "platform/PgNamedParams.h"
 
 struct pg_result;
 
@@ -101,6 +102,8 @@ public:
     // Runs the statement and keeps its rows; the cursor stands on the first.
     void Open(const std::string& sql);
     void Open(const std::string& sql, const std::vector<std::optional<std::string>>& params);
+    // With named parameters (PgNamedParams.h): checked and bound before anything is sent.
+    void Open(const std::string& sql, const PgParams& params);
     // Runs a statement that returns no rows; the rows affected.
     int64_t ExecSQL(const std::string& sql);
     void Close();

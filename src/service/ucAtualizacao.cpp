@@ -15,6 +15,7 @@
 #include "framework/ucGlobal.h"
 #include "framework/ucLog.h"
 #include "framework/ucReiniciarProcesso.h"
+#include "framework/ucVersaoServico.h"
 #include "platform/Clock.h"
 #include "platform/Ed25519.h"
 #include "platform/Exceptions.h"

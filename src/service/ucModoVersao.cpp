@@ -5,6 +5,7 @@
 
 #include "framework/ucFastLogger.h"
 #include "framework/ucLog.h"
+#include "framework/ucVersaoServico.h"
 #include "platform/Paths.h"
 #include "service/ucSistemaGerenciamento.h"
 

@@ -11,12 +11,10 @@
 #include <memory>
 #include <string>
 
+#include "framework/ucVersaoServico.h"
 #include "platform/DateTime.h"
 #include "platform/PgConnection.h"
 #include "service/ucAtualizacao.h"
-
-// The service's own version text.
-inline constexpr const char* VersaoServico = "26.04.5.1";
 
 class TSistemaGerenciamento {
 public:

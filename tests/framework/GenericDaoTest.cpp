@@ -9,6 +9,7 @@
 #include "platform/FormatSettings.h"
 #include "support/LogCapture.h"
 #include "support/PgTestDatabase.h"
+#include "support/StatementLog.h"
 
 namespace {
 
@@ -307,4 +308,39 @@ TEST_F(GenericDaoTest, TransactionGuardAndCalls) {
     dao.incluir(d);
     dao.ConfirmaTransacao();
     EXPECT_EQ(dao.getConteudoCampo("select string_agg(a::text, ',') from TTesteDupla").ToString(), "2");
+}
+
+TEST_F(GenericDaoTest, NamedParametersAreBoundAfterTheClassNotationIsTranslated) {
+    db.Exec(
+        "INSERT INTO pedido_teste (numero, codi, obs, pago) VALUES (1, 'O''Brien', ':X \\', true), (2, 'B', '', "
+        "false)");
+    TGenericDAO<TTesteVenda> dao(*con);
+    testsupport::StatementLog sent(*con);
+
+    auto v = dao.ReadObject("select * from TTesteVenda where TTesteVenda.ven_ds_referencia = :REF and pago = :PAGO ",
+                            true, plat::PgParams{{"REF", "O'Brien"}, {"pago", true}});
+    EXPECT_EQ(v->ven_cd_venda, 1);
+    EXPECT_EQ(v->ven_ds_obs, ":X \\");
+    auto q = dao.executaSql("select obs from TTesteVenda where TTesteVenda.ven_cd_venda = :N ",
+                            plat::PgParams{{"N", 2}}, true);
+    EXPECT_EQ(q->Fields(0).AsString(), "");
+    auto n = dao.executaNativa("select count(*) from pedido_teste where obs = :OBS", plat::PgParams{{"OBS", ":X \\"}});
+    EXPECT_EQ(n->Fields(0).AsInteger(), 1);
+    auto vazio = dao.ReadObject("select * from pedido_teste where codi = :REF", false, plat::PgParams{{"REF", "Z"}});
+    EXPECT_EQ(vazio->ven_cd_venda, 0);
+
+    ASSERT_EQ(sent.sent.size(), 4u);
+    EXPECT_EQ(sent.sent[0].sql, "select * from pedido_teste  where pedido_teste.codi  = $1 and pago = $2  ");
+    EXPECT_EQ(sent.sent[0].params, (std::vector<std::optional<std::string>>{"O'Brien", "true"}));
+    EXPECT_EQ(sent.sent[1].sql, "select obs from pedido_teste  where pedido_teste.numero  = $1  ");
+    EXPECT_EQ(sent.sent[1].params, (std::vector<std::optional<std::string>>{"2"}));
+    EXPECT_EQ(sent.sent[2].sql, "select count(*) from pedido_teste where obs = $1");
+    // The logged statement names its parameters; values never enter the text.
+    EXPECT_EQ(log.Messages().back(), "select obs from pedido_teste  where pedido_teste.numero  = :N  ");
+
+    sent.Clear();
+    EXPECT_THROW(dao.executaSql("select * from TTesteVenda where obs = :OBS ", plat::PgParams{}), plat::EDatabaseError);
+    EXPECT_THROW(dao.ReadObject("select * from pedido_teste", false, plat::PgParams{{"REF", "Z"}}),
+                 plat::EDatabaseError);
+    EXPECT_TRUE(sent.sent.empty());
 }

@@ -131,14 +131,14 @@ TEST_F(AcertaBancoTest, CountersMoveOnlyUpToTheFirstPlaceholderAndNeverDown) {
         {"pdv zero",
          "UPDATE empresa SET idscriptpdv = 0",
          "297/0",
-         55,
+         53,  // the station has fechacaixa and itemped
          {std::string(kPuladasP) + "1941"},
          {kPuladasS, kAtualizaPdv},
          false},
         {"pdv 1050",
          "UPDATE empresa SET idscriptpdv = 1050",
          "297/1069",
-         34,
+         33,  // the station has itemped
          {std::string(kPuladasP) + "914", "UPDATE EMPRESA SET IDSCRIPTPDV = 1069",
           "Script nao executado: 1 ### VALIDACAO: syntax error at or near \"1\"",
           "Script nao executado: 19 ### VALIDACAO: syntax error at or near \"19\""},
@@ -154,14 +154,14 @@ TEST_F(AcertaBancoTest, CountersMoveOnlyUpToTheFirstPlaceholderAndNeverDown) {
         {"pdv negativo",
          "UPDATE empresa SET idscriptpdv = -5",
          "297/-5",
-         55,
+         53,  // the station has fechacaixa and itemped
          {std::string(kPuladasP) + "1936"},
          {kAtualizaPdv},
          false},
         {"pdv sem coluna",
          "ALTER TABLE empresa DROP COLUMN idscriptpdv",
          "<sem coluna>",
-         55,
+         53,  // the station has fechacaixa and itemped
          {std::string(kPuladasP) + "1941"},
          {kAtualizaPdv, "ERRO->"},
          false,
@@ -225,7 +225,7 @@ TEST_F(AcertaBancoTest, AFlaggedRegistryRowKeepsBothListsClosedOutsideThePointOf
         const auto mensagens = MensagensApos(antes);
         EXPECT_EQ(Contar(mensagens, kPuladasS), 0);
         EXPECT_EQ(Contar(mensagens, kPuladasP), caso.pdvRoda ? 1 : 0);
-        EXPECT_EQ(Contar(mensagens, kNaoExecutado), caso.pdvRoda ? 55 : 0);
+        EXPECT_EQ(Contar(mensagens, kNaoExecutado), caso.pdvRoda ? 53 : 0);
         EXPECT_EQ(Contar(mensagens, "ERRO->"), 0);
         EXPECT_EQ(Valor(*con, "select coalesce(idscriptservicos::text, '<null>') || '/' || idscriptpdv from empresa"),
                   "<null>/0");
@@ -245,8 +245,8 @@ TEST_F(AcertaBancoTest, AFailingPdvEntryIsTriedAsCommandThenAsQueryAndLoggedOnce
     con->ExecSQL(
         "UPDATE empresa SET idscriptpdv = 26;"
         "CREATE SEQUENCE tentativas;"
-        "CREATE TABLE funcionarios (inativo varchar(1));"
-        "INSERT INTO funcionarios VALUES (NULL);"
+        "ALTER TABLE funcionarios ADD COLUMN inativo varchar(1);"
+        "INSERT INTO funcionarios (inativo) VALUES (NULL);"
         "CREATE FUNCTION recusa() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
         "RAISE EXCEPTION 'tentativa %', nextval('tentativas'); END $$;"
         "CREATE TRIGGER recusa BEFORE UPDATE ON funcionarios FOR EACH ROW EXECUTE FUNCTION recusa()");

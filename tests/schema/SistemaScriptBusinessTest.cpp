@@ -62,17 +62,15 @@ TEST_F(SistemaScriptTest, FirstRunOnTheStationDatabaseStopsBeforeTheFirstPlaceho
                               "scr_cd_execucoes, scr_ds_md5, scr_ts_execucao is not null, scr_ts_falha is not null, "
                               "coalesce(scr_ds_falha, '<null>'), scr_ts_atualizacao is null "
                               "from sistema_script order by scr_cd_id");
-    // Number 0 needs itemped, which this database lacks; 1 adds a column that is already there.
-    const std::vector<std::string> falhas = {
-        "relation \"public.itemped\" does not exist",
-        "column \"sre_bl_aplicacao\" of relation \"sistema_registro\" already exists"};
-    ASSERT_EQ(linhas.size(), 2u) << "nothing registered at or after the placeholder of position 2";
-    for (std::size_t i = 0; i < linhas.size(); ++i) {
-        const auto& l = linhas[i];
-        SCOPED_TRACE(l[0]);
-        EXPECT_EQ(l, (std::vector<std::string>{std::to_string(i), recentes[i], "Pumptagio", "26.04.1.1", "t", "1",
-                                               "<null>", "f", "t", falhas[i], "t"}));
-    }
+    // Number 0 builds the index on the station's itemped; 1 adds a column that is already there.
+    const std::string falha1 = "column \"sre_bl_aplicacao\" of relation \"sistema_registro\" already exists";
+    EXPECT_EQ(linhas, (Linhas{{"0", recentes[0], "Pumptagio", "26.04.1.1", "t", "1", "<null>", "t", "f", "<null>", "t"},
+                              {"1", recentes[1], "Pumptagio", "26.04.1.1", "t", "1", "<null>", "f", "t", falha1, "t"}}))
+        << "nothing registered at or after the placeholder of position 2";
+    EXPECT_EQ(Valor(*con,
+                    "select i.indisvalid from pg_index i join pg_class c on c.oid = i.indexrelid "
+                    "where c.relname = 'itemped_vei_cd_mesa_idx'"),
+              "t");
 
     // One history row per execution, with the same text and outcome.
     EXPECT_EQ(Valor(*con,
@@ -85,9 +83,8 @@ TEST_F(SistemaScriptTest, FirstRunOnTheStationDatabaseStopsBeforeTheFirstPlaceho
     const std::string parada = "AtualizaEstruturaBanco - scripts parados na posicao 2: texto nao incluido nesta versao";
     const auto mensagens = MensagensApos(antes);
     EXPECT_EQ(mensagens, (std::vector<std::string>{
-                             "--> AtualizaEstruturaBanco",
-                             "Script NAO executado: 0 - " + recentes[0] + " ### VALIDACAO: " + falhas[0],
-                             "Script NAO executado: 1 - " + recentes[1] + " ### VALIDACAO: " + falhas[1], parada}));
+                             "--> AtualizaEstruturaBanco", "Script executado: 0",
+                             "Script NAO executado: 1 - " + recentes[1] + " ### VALIDACAO: " + falha1, parada}));
 
     // A second start begins at the placeholder: it registers nothing and says where it stopped.
     const std::size_t depois = log.Messages().size();
