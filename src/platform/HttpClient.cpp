@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 
@@ -25,6 +26,9 @@ constexpr size_t kMaxReserve = 16 * 1024 * 1024;
 
 struct Sink {
     std::string* body = nullptr;
+    size_t requestBodySize = 0;
+    bool headersOut = false;
+    size_t bodyOut = 0;
     FILE* file = nullptr;
     size_t received = 0;
     size_t limit = 0;
@@ -70,6 +74,17 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
+// Tells when the request has gone out whole: the time-out that strikes
+// afterwards is the server's silence, not a connection that never carried it.
+int OnDebug(CURL*, curl_infotype type, char*, size_t size, void* user) {
+    auto* sink = static_cast<Sink*>(user);
+    if (type == CURLINFO_HEADER_OUT) sink->headersOut = true;
+    if (type == CURLINFO_DATA_OUT) sink->bodyOut += size;
+    return 0;
+}
+
+bool IsTimeout(CURLcode rc) { return rc == CURLE_OPERATION_TIMEDOUT; }
+
 HttpResponse Perform(const HttpRequest& req, Sink& sink) {
     GlobalInit();
     std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
@@ -86,7 +101,30 @@ HttpResponse Perform(const HttpRequest& req, Sink& sink) {
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, OnHeader);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &sink);
-    if (!req.useProxy) curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
+    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, OnDebug);
+    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &sink);
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+    if (!req.useProxy) {
+        curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
+        curl_easy_setopt(c, CURLOPT_PROXY, "");
+    } else if (!req.proxy.empty()) {
+        curl_easy_setopt(c, CURLOPT_PROXY, req.proxy.c_str());
+    }
+    curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    std::string caFile = req.caFile;
+    if (caFile.empty())
+        if (const char* env = std::getenv("PUMPTAGIO_CERTIFICADOS_CA"); env && *env) caFile = env;
+    if (!caFile.empty()) {
+        curl_easy_setopt(c, CURLOPT_CAINFO, caFile.c_str());
+        curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
+    }
+    // The proxy's certificate is checked like the server's.
+    curl_easy_setopt(c, CURLOPT_PROXY_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_PROXY_SSL_VERIFYHOST, 2L);
+    if (!caFile.empty()) curl_easy_setopt(c, CURLOPT_PROXY_CAINFO, caFile.c_str());
+    if (!req.acceptEncoding.empty()) curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, req.acceptEncoding.c_str());
     if (req.followRedirects) {
         curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
@@ -106,7 +144,9 @@ HttpResponse Perform(const HttpRequest& req, Sink& sink) {
         else
             curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, req.method.c_str());
     }
+    sink.requestBodySize = 0;
     if (!req.body.empty() || req.method == "POST" || req.method == "PUT") {
+        sink.requestBodySize = req.body.size();
         curl_easy_setopt(c, CURLOPT_POSTFIELDS, req.body.data());
         curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(req.body.size()));
     }
@@ -137,7 +177,8 @@ HttpResponse Perform(const HttpRequest& req, Sink& sink) {
                                   sink.statusLine, true);
     if (rc != CURLE_OK) {
         std::string msg = error[0] ? error : curl_easy_strerror(rc);
-        throw EHttpTransportError(msg, rc, sink.statusLine, false);
+        const bool sent = sink.headersOut && sink.bodyOut >= sink.requestBodySize;
+        throw EHttpTransportError(msg, rc, sink.statusLine, false, IsTimeout(rc), sent);
     }
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &resp.status);
     return resp;

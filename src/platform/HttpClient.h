@@ -4,6 +4,12 @@
 // time-out, TLS, body over its limit) throws EHttpTransportError, an
 // ENetHTTPClientException; any HTTP status is an answer. Redirects are followed
 // only when a request asks.
+//
+// TLS: 1.2 or later, the peer's certificate and host name verified against
+// the request's caFile, else the PEM file named by PUMPTAGIO_CERTIFICADOS_CA,
+// else the system store (package ca-certificates). No proxy unless the request
+// asks. A compressed answer (acceptEncoding) is decompressed, and the body
+// limit counts decompressed bytes.
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,19 +24,30 @@ namespace plat {
 // platform's class name.
 class EHttpTransportError : public ENetHTTPClientException {
 public:
-    EHttpTransportError(const std::string& message, int curlCode, bool statusLineReceived, bool bodyOverLimit)
+    EHttpTransportError(const std::string& message, int curlCode, bool statusLineReceived, bool bodyOverLimit,
+                        bool timedOut = false, bool requestSent = false)
         : ENetHTTPClientException(message),
           curlCode_(curlCode),
           statusLineReceived_(statusLineReceived),
-          bodyOverLimit_(bodyOverLimit) {}
+          bodyOverLimit_(bodyOverLimit),
+          timedOut_(timedOut),
+          requestSent_(requestSent) {}
     int CurlCode() const { return curlCode_; }
     bool StatusLineReceived() const { return statusLineReceived_; }
     bool BodyOverLimit() const { return bodyOverLimit_; }
+    // The request's time-out (or read time-out) struck.
+    bool TimedOut() const { return timedOut_; }
+    // The whole request (headers and body) had been handed to the connection.
+    bool RequestSent() const { return requestSent_; }
+    // A time-out while waiting for the answer of a request already sent.
+    bool TimedOutAfterSend() const { return timedOut_ && requestSent_; }
 
 private:
     int curlCode_;
     bool statusLineReceived_;
     bool bodyOverLimit_;
+    bool timedOut_;
+    bool requestSent_;
 };
 
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
@@ -44,8 +61,11 @@ struct HttpRequest {
     long timeoutMs = 0;         // whole exchange; 0: none
     long readTimeoutMs = 0;     // longest silence while receiving; 0: none
     bool followRedirects = false;
-    bool useProxy = false;    // station devices are always reached directly
-    size_t maxBodyBytes = 0;  // 0: no limit
+    bool useProxy = false;       // station devices are always reached directly
+    std::string proxy;           // with useProxy: this proxy; empty: the environment's
+    size_t maxBodyBytes = 0;     // 0: no limit (decompressed bytes)
+    std::string acceptEncoding;  // e.g. "gzip": asked for and decompressed; empty: none
+    std::string caFile;          // trusted authorities (PEM); empty: see above
 };
 
 struct HttpResponse {

@@ -1,0 +1,329 @@
+#include "jsonrest/JsonConnection.h"
+
+#include <chrono>
+#include <thread>
+
+#include "framework/ucConfiguracao.h"
+#include "framework/ucLog.h"
+#include "framework/ucSegredos.h"
+#include "platform/Clock.h"
+#include "platform/Exceptions.h"
+#include "platform/MainThread.h"
+#include "platform/RestClient.h"
+
+namespace {
+std::mutex& CursorMutex() {
+    static std::mutex m;
+    return m;
+}
+std::function<void(TCursor)>& CursorHook() {
+    static std::function<void(TCursor)> hook;
+    return hook;
+}
+}  // namespace
+
+void SetCursorTela(std::function<void(TCursor)> hook) {
+    std::lock_guard lock(CursorMutex());
+    CursorHook() = std::move(hook);
+}
+
+TJsonConnection::TJsonConnection() {
+    Token_ = std::make_shared<TJsonToken>();
+    Token_->SetName("Token");
+    Token_->Setservidor_perfil(0);
+    Token_->Setaccess_token(TAccessToken{});
+    Token_->Setrefresh_token("");
+}
+
+TJsonConnection::~TJsonConnection() {
+    std::unique_lock lock(mutex_);
+    assincronosFim_.wait(lock, [this] { return assincronos_ == 0; });
+    Token_.reset();
+}
+
+#define PROPRIEDADE(Tipo, Nome, Arg)         \
+    Tipo TJsonConnection::Nome() const {     \
+        std::lock_guard lock(mutex_);        \
+        return Nome##_;                      \
+    }                                        \
+    void TJsonConnection::Set##Nome(Arg v) { \
+        std::lock_guard lock(mutex_);        \
+        Nome##_ = v;                         \
+    }
+PROPRIEDADE(std::string, Name, const std::string&)
+PROPRIEDADE(std::string, Servidor, const std::string&)
+PROPRIEDADE(std::string, ServidorCloudFront, const std::string&)
+PROPRIEDADE(std::string, Local, const std::string&)
+PROPRIEDADE(std::shared_ptr<TJsonToken>, Token, std::shared_ptr<TJsonToken>)
+PROPRIEDADE(TServidor, Servico, TServidor)
+PROPRIEDADE(bool, TentarNovamente, bool)
+PROPRIEDADE(int, ReadTimeout, int)
+PROPRIEDADE(int, TentativaRequisicao, int)
+#undef PROPRIEDADE
+
+void TJsonConnection::ValidarEnderecos() const {
+    std::lock_guard lock(mutex_);
+    if (Local_.empty()) throw plat::Exception("Endereço para serviço local não informado.");
+    if (Servidor_.empty()) throw plat::Exception("Endereço para serviço remoto não informado.");
+}
+
+void TJsonConnection::IniciarAssincrono() {
+    std::lock_guard lock(mutex_);
+    ++assincronos_;
+}
+
+void TJsonConnection::FinalizarAssincrono() {
+    // Notified under the lock: once it is released the destructor may run.
+    std::lock_guard lock(mutex_);
+    --assincronos_;
+    assincronosFim_.notify_all();
+}
+
+std::unique_ptr<plat::RestClient> TJsonConnection::CreateRestClient() const {
+    auto client = std::make_unique<plat::RestClient>();
+    client->SetRaiseExceptionOn500(false);
+    client->SetFallbackCharsetEncoding("");
+    return client;
+}
+
+void TJsonConnection::AjustarTimeout(plat::RestRequest& RestRequest) const {
+    if (RestRequest.Timeout() == plat::kRestDefaultTimeoutMs) RestRequest.SetTimeout(ReadTimeout() * 1000);
+}
+
+std::string TJsonConnection::MontarUrlBase(const plat::RestRequest& RestRequest) {
+    std::string servidor, cloudFront;
+    {
+        std::lock_guard lock(mutex_);
+        if (Servico_ == TServidor::servicoLocal) return Local_;
+        servidor = Servidor_;
+        cloudFront = ServidorCloudFront_;
+        if (VerificadoDnsRemoto) {
+            if (!DnsRemotoResolvivel) return ServidorContingencia();
+            return RestRequest.Timeout() <= 179000 && !cloudFront.empty() ? cloudFront : servidor;
+        }
+    }
+    // Looked up outside the lock (it may take a while); the first answer stays.
+    const bool resolvivel = DnsResolvivel(servidor);
+    bool valeResolvivel;
+    {
+        std::lock_guard lock(mutex_);
+        if (!VerificadoDnsRemoto) {
+            DnsRemotoResolvivel = resolvivel;
+            VerificadoDnsRemoto = true;
+        }
+        valeResolvivel = DnsRemotoResolvivel;
+    }
+    if (!valeResolvivel) return ServidorContingencia();
+    return RestRequest.Timeout() <= 179000 && !cloudFront.empty() ? cloudFront : servidor;
+}
+
+std::string TJsonConnection::ObterCorpoRequisicao(const plat::RestRequest& RestRequest) {
+    const plat::RestParameter* corpo = RestRequest.Params().FirstOfKind(plat::RestParameterKind::pkREQUESTBODY);
+    return corpo ? corpo->value : std::string();
+}
+
+namespace {
+
+void DefinirAutorizacao(plat::RestRequest& request, const std::string& accessToken) {
+    request.AddAuthParameter("Authorization", "Bearer " + accessToken, plat::RestParameterKind::pkHTTPHEADER, true);
+}
+
+bool RepeteFalhaDeRede(const std::exception& e) {
+    if (dynamic_cast<const plat::ENetHTTPClientException*>(&e)) return true;
+    if (dynamic_cast<const plat::ERESTException*>(&e))
+        return std::string(e.what()).find("Error receiving data: (12002)") == std::string::npos;
+    return false;
+}
+
+}  // namespace
+
+void TJsonConnection::ExecutarRequisicao(plat::RestRequest& RestRequest) {
+    const std::shared_ptr<TJsonToken> token = Token();
+    if (!token) throw plat::Exception("Token não definido.");
+    if (token->timezone_offset().empty()) token->Settimezone_offset(ObterTimezoneOffset());
+
+    const std::unique_ptr<plat::RestClient> client = CreateRestClient();
+    RestRequest.SetClient(client.get());
+    struct Desanexar {
+        plat::RestRequest& r;
+        ~Desanexar() { r.SetClient(nullptr); }
+    } desanexar{RestRequest};
+
+    RestRequest.SetAcceptEncoding("gzip");
+    RestRequest.AddParameter("servidorPerfil", std::to_string(token->servidor_perfil()),
+                             plat::RestParameterKind::pkHTTPHEADER);
+    AjustarTimeout(RestRequest);
+    client->SetBaseURL(MontarUrlBase(RestRequest));
+    client->SetUseProxy(Servico() == TServidor::servicoRemoto);
+    if (token->db() != 0)
+        RestRequest.AddParameter("db", std::to_string(token->db()), plat::RestParameterKind::pkHTTPHEADER);
+
+    TAccessToken acesso = token->access_token();
+    if ((acesso.Vazio() || plat::Now() > acesso.FValidoAte) && !token->refresh_token().empty()) {
+        acesso = ObterAccessToken();
+        token->Setaccess_token(acesso);
+    }
+    if (!acesso.Vazio()) DefinirAutorizacao(RestRequest, acesso.FAccessToken);
+
+    if (OnBeforeRequest) OnBeforeRequest(RestRequest);
+
+    const int tentativas = TentativaRequisicao();
+    int i = 0, j = 0;
+    for (;;) {
+        try {
+            RestRequest.Execute();
+            if (j > 3) throw plat::Exception("Requisições em loop. Talvez falte @RestController e @RequestMapping.");
+            const plat::RestResponse* resposta = RestRequest.Response();
+            const int status = resposta ? resposta->StatusCode() : 0;
+            if (status == 401) {
+                acesso = ObterAccessToken();
+                token->Setaccess_token(acesso);
+                DefinirAutorizacao(RestRequest, acesso.FAccessToken);
+                ++j;
+                continue;
+            }
+            if (status >= 500 && i < tentativas && !resposta->HasHeader("X-Vorantel-Erro-Codigo")) {
+                ++i;
+                plat::SystemSleeper().Sleep(std::chrono::milliseconds(i * 1000));
+                continue;
+            }
+            return;
+        } catch (const std::exception& e) {
+            if (!TentarNovamente() || !RepeteFalhaDeRede(e) || i >= tentativas) throw;
+            ++i;
+            plat::SystemSleeper().Sleep(std::chrono::milliseconds(i * 1000));
+        }
+    }
+}
+
+bool TJsonConnection::Request(plat::RestRequest& RestRequest) {
+    ValidarEnderecos();
+    struct Cursor {
+        bool ativo = false;
+        static void Definir(TCursor c) {
+            std::function<void(TCursor)> hook;
+            {
+                std::lock_guard lock(CursorMutex());
+                hook = CursorHook();
+            }
+            if (hook) hook(c);
+        }
+        ~Cursor() {
+            if (ativo) Definir(TCursor::crDefault);
+        }
+    } cursor;
+    // Only the main thread touches the screen.
+    if (plat::GetMainThread().isMainThread()) {
+        cursor.ativo = true;
+        Cursor::Definir(TCursor::crHourGlass);
+    }
+
+    ExecutarRequisicao(RestRequest);
+    const plat::RestResponse* resposta = RestRequest.Response();
+    if (!resposta) return false;
+
+    bool resultado;
+    const int status = resposta->StatusCode();
+    if (status >= 200 && status <= 299) {
+        // The handlers send again, which replaces the response: take copies.
+        const plat::Json* json = resposta->JSONValue();
+        auto tem = [json](const char* chave) {
+            return json && json->is_object() && json->contains(chave) && !(*json)[chave].is_null();
+        };
+        if (!resposta->Header("X-Vorantel-Input-Type").empty())
+            resultado = TratarInput(RestRequest);
+        else if (!resposta->Header("X-Vorantel-Pergunta-Tag").empty())
+            resultado = TratarPerguntaCabecalho(RestRequest);
+        else if (!json)
+            resultado = true;
+        else if (tem("LIS"))
+            resultado = TratarOpcao(RestRequest);
+        else if (tem("TAG")) {
+            const plat::Json objeto = *json;
+            resultado = TratarPerguntaTag(RestRequest, objeto);
+        } else if (tem("DET") || tem("MEN"))
+            resultado = TratarRetorno(RestRequest);
+        else
+            resultado = true;
+    } else {
+        TratarRetorno(RestRequest);
+        resultado = false;
+    }
+    if (OnSetAfterRequest) OnSetAfterRequest();
+    return resultado;
+}
+
+namespace {
+std::unique_ptr<plat::RestRequest> RequisicaoPacote(const std::string& Pacote, const std::string& Rotina,
+                                                    const std::string& Funcao) {
+    auto request = std::make_unique<plat::RestRequest>();
+    request->SetResource("{rotina}/{funcao}");
+    request->AddParameter("rotina", Rotina, plat::RestParameterKind::pkURLSEGMENT);
+    request->AddParameter("funcao", Funcao, plat::RestParameterKind::pkURLSEGMENT);
+    request->AddBody(TJsonConnection::TratarPacote(Pacote), "application/json");
+    request->SetAccept("application/json");
+    request->SetMethod(plat::RestRequestMethod::rmPOST);
+    return request;
+}
+
+void TratarPrimeiroCorpo(plat::RestRequest& request) {
+    if (plat::RestParameter* corpo = request.Params().FirstOfKind(plat::RestParameterKind::pkREQUESTBODY))
+        corpo->value = TJsonConnection::TratarPacote(corpo->value);
+}
+}  // namespace
+
+bool TJsonConnection::Requisitar(const std::string& Pacote, const std::string& Rotina, const std::string& Funcao,
+                                 std::string& Retorno) {
+    const std::unique_ptr<plat::RestRequest> request = RequisicaoPacote(Pacote, Rotina, Funcao);
+    const bool resultado = Request(*request);
+    Retorno = request->Response() ? request->Response()->Content() : std::string();
+    return resultado;
+}
+
+bool TJsonConnection::Requisitar(plat::RestRequest& RestRequest) {
+    TratarPrimeiroCorpo(RestRequest);
+    return Request(RestRequest);
+}
+
+void TJsonConnection::RequestAsync(plat::RestRequest& RestRequest, std::function<void(bool)> AoCompletar) {
+    ValidarEnderecos();
+    IniciarAssincrono();
+    try {
+        std::thread([this, request = &RestRequest, AoCompletar = std::move(AoCompletar)]() mutable {
+            bool resultado = false;
+            try {
+                resultado = Request(*request);
+            } catch (...) {
+                // The caller hears only the result.
+            }
+            FinalizarAssincrono();
+            try {
+                plat::GetMainThread().runSync([&] {
+                    if (AoCompletar) AoCompletar(resultado);
+                });
+            } catch (const std::exception& e) {
+                GravarLog("TJsonConnection - RequestAsync - " + plat::ClassNameOf(e) + ": " + MascararJson(e.what()),
+                          true);
+            }
+            AoCompletar = nullptr;  // released here, on this thread, before it ends
+        }).detach();
+    } catch (...) {
+        FinalizarAssincrono();
+        throw;
+    }
+}
+
+void TJsonConnection::RequisitarAsync(const std::string& Pacote, const std::string& Rotina, const std::string& Funcao,
+                                      std::function<void(bool, const std::string&)> FnRetorno) {
+    std::shared_ptr<plat::RestRequest> request = RequisicaoPacote(Pacote, Rotina, Funcao);
+    plat::RestRequest& r = *request;
+    RequestAsync(r, [request = std::move(request), FnRetorno = std::move(FnRetorno)](bool resultado) {
+        const std::string retorno = request->Response() ? request->Response()->Content() : std::string();
+        if (FnRetorno) FnRetorno(resultado, retorno);
+    });
+}
+
+void TJsonConnection::RequisitarAsync(plat::RestRequest& RestRequest, std::function<void(bool)> AoCompletar) {
+    TratarPrimeiroCorpo(RestRequest);
+    RequestAsync(RestRequest, std::move(AoCompletar));
+}

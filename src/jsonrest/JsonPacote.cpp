@@ -1,0 +1,9 @@
+#include "jsonrest/JsonPacote.h"
+
+#include "jsonrest/JsonConnection.h"
+#include "platform/Exceptions.h"
+
+bool TPacoteJson::Enviar(bool /*CursorOcupado*/) {
+    if (!JsonConnection) throw plat::Exception("Nenhum JsonConnection foi especificado para o componente " + Name);
+    return JsonConnection->Requisitar(Pacote, Rotina, Funcao, retorno);
+}
