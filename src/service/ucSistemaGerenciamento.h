@@ -15,6 +15,8 @@
 #include "platform/PgConnection.h"
 #include "service/ucAtualizacao.h"
 
+class TSistemaDispositivo;
+
 // The service's own version text.
 inline constexpr const char* VersaoServico = "26.04.5.1";
 
@@ -46,6 +48,9 @@ public:
     // Device registration (this computer's row of sistema_dispositivo).
     void ValidaEstrutura();
     void RegistrarSistemaDispositivo();
+    // Sends the row (read back by its sid_cd_codigo) to the maker's web
+    // service and stores the central code it answers.
+    void RegistrarSistemaDispositivoWEB(const TSistemaDispositivo& pDispositivo);
 
     // Version check and self-update.
     bool ServicoVerificaAtualizacao();
