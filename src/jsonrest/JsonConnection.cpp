@@ -1,6 +1,8 @@
 #include "jsonrest/JsonConnection.h"
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <thread>
 
 #include "framework/ucConfiguracao.h"
@@ -87,7 +89,9 @@ std::unique_ptr<plat::RestClient> TJsonConnection::CreateRestClient() const {
 }
 
 void TJsonConnection::AjustarTimeout(plat::RestRequest& RestRequest) const {
-    if (RestRequest.Timeout() == plat::kRestDefaultTimeoutMs) RestRequest.SetTimeout(ReadTimeout() * 1000);
+    if (RestRequest.Timeout() != plat::kRestDefaultTimeoutMs) return;
+    const int64_t ms = static_cast<int64_t>(ReadTimeout()) * 1000;
+    RestRequest.SetTimeout(static_cast<int>(std::clamp<int64_t>(ms, INT32_MIN, INT32_MAX)));
 }
 
 std::string TJsonConnection::MontarUrlBase(const plat::RestRequest& RestRequest) {

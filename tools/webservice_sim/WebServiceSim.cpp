@@ -186,9 +186,9 @@ struct WebServiceSim::Impl {
             if (!IsPseudoHeader(k) && !headers.contains(k)) headers[k] = v;
         std::string query;
         if (size_t q = req.target.find('?'); q != std::string::npos) query = req.target.substr(q + 1);
-        nlohmann::ordered_json line = {{"seq", ++seq},    {"method", req.method}, {"path", req.path},
-                                       {"query", query},  {"headers", headers},   {"body", req.body},
-                                       {"rule", ruleText}};
+        nlohmann::ordered_json line = {{"seq", ++seq},     {"method", req.method}, {"path", req.path},
+                                       {"query", query},   {"target", req.target}, {"headers", headers},
+                                       {"body", req.body}, {"rule", ruleText}};
         if (log.is_open()) {
             log << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
             log.flush();

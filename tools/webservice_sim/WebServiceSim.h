@@ -38,7 +38,9 @@
 //   times=<n>            only the first n matching requests
 //
 // Each request is recorded, also when a rule drops it: one JSON object
-// {"seq":n,"method":..,"path":..,"query":..,"headers":{name:value,...},
+// {"seq":n,"method":..,"path":.. (decoded),"query":..,"target":.. (as sent),
+//  "headers":{name:value,...} (values as the server library reads them, with
+//  percent-escapes decoded),
 //  "body":..,"rule":"<rule text or empty>"}, kept in memory and, with a log
 // file, written there as one line.
 #include <memory>
