@@ -104,6 +104,27 @@ protected:
     }
 };
 
+TEST(RestDefaults, AsTheWebServiceCodeExpectsThem) {
+    RestClient client;
+    EXPECT_TRUE(client.RaiseExceptionOn500());
+    EXPECT_EQ(client.FallbackCharsetEncoding(), "UTF-8");
+    EXPECT_FALSE(client.UseProxy());
+    RestRequest req;
+    EXPECT_EQ(req.Timeout(), 30000);
+    EXPECT_EQ(req.Tag(), 0);
+    EXPECT_EQ(req.Method(), RestRequestMethod::rmGET);
+    EXPECT_EQ(req.AcceptEncoding(), "");
+    EXPECT_EQ(req.Response(), nullptr);
+    req.AddBody("{\"a\":1}");
+    req.AddBody("[]", "text/plain");
+    EXPECT_EQ(req.Params().Count(), 1u);
+    EXPECT_EQ(req.Body(), "[]");
+    EXPECT_EQ(req.Params().FirstOfKind(RestParameterKind::pkREQUESTBODY)->contentType, "text/plain");
+    for (const char* name : {"accept", "Content-Type", "HOST", "User-Agent", "Content-Length", "Accept-Encoding"})
+        EXPECT_TRUE(plat::IsRestManagedHeader(name)) << name;
+    EXPECT_FALSE(plat::IsRestManagedHeader("X-Vorantel-Resposta"));
+}
+
 TEST(RestUrl, BaseAndResourceJoinedByExactlyOneSlash) {
     struct Case {
         const char* base;
