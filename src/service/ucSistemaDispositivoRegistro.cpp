@@ -1,5 +1,6 @@
 // Device registration: this computer's row of sistema_dispositivo, refreshed
-// at most every 1800 s. Nothing here may stop the service: failures are only
+// at most every 1800 s and reported to the maker's web service, which answers
+// a central code for it. Nothing here may stop the service: failures are only
 // logged.
 #include "domain/ucSistemaDispositivoDao.h"
 #include "framework/ucGlobal.h"

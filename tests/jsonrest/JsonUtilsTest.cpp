@@ -5,11 +5,13 @@
 #include <cstdlib>
 
 #include "WebServiceSim.h"
+#include "framework/ucConfiguracao.h"
 #include "framework/ucGlobal.h"
 #include "jsonrest/ujsonUtils.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/FormatSettings.h"
+#include "platform/IniFile.h"
 #include "platform/RestClient.h"
 #include "support/LogCapture.h"
 #include "support/PgTestDatabase.h"
@@ -320,4 +322,28 @@ TEST_F(JsonUtilsTest, RequisitarRestOpensTheSessionAndHandsBackTheResult) {
     EXPECT_EQ(Count("Recurso da requisicao nao definido."), 1);
     ASSERT_EQ(sim_.Requests().size(), 4u);
     EXPECT_EQ(sim_.Requests()[3]["path"], "/");
+}
+
+TEST_F(JsonUtilsTest, FailedCompanyReadIsNotKeptAndNoSessionOpensForUnitZero) {
+    plat::IniFile(root_.path() + "/Conf/PDVService.ini").WriteString("BANCO DE DADOS", "NOME_BASE", "nao_existe");
+    EXPECT_ANY_THROW(ObterTokenPdv(1, 5));
+    EXPECT_TRUE(sim_.Requests().empty()) << "no session for business unit 0";
+    db_.WriteSettingsFile();
+    ObterTokenPdv(1, 5);
+    ASSERT_EQ(sim_.Requests().size(), 1u);
+    EXPECT_EQ(sim_.Requests()[0]["body"], R"({"VERSAO":"26.04.1.1","UNIDADE_NEGOCIO":1})");
+    EXPECT_EQ(GetEmpresa().unn_cd_unidade_negocio, 1);
+}
+
+TEST_F(JsonUtilsTest, UnconfiguredAddressesArePlaceholdersThatNeverResolve) {
+    unsetenv("PUMPTAGIO_URL_SERVICO_REMOTO");
+    ResetJsonUtilsForTesting();
+    EXPECT_EQ(GetJsonConnection().Servidor(), "https://servicos.moskari.invalid/");
+    EXPECT_EQ(GetJsonConnection().Local(), "http://localhost:8080/");
+    EXPECT_EQ(GetJsonConnection().Servico(), TServidor::servicoLocal);
+    SetParametros({"/opt/x/Pumptagio", "HOMOLOGACAO"});
+    ConfigurarConexaoWeb();
+    EXPECT_EQ(GetJsonConnection().Servidor(), "https://homologacao.moskari.invalid");
+    unsetenv("PUMPTAGIO_SERVIDOR_CONTINGENCIA");
+    EXPECT_EQ(ServidorContingencia(), "https://contingencia.moskari.invalid/");
 }
