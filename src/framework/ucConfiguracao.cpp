@@ -35,6 +35,10 @@ std::string UrlBaseAtualizacao() {
     return Setting("PUMPTAGIO_URL_BASE_ATUALIZACAO", "https://atualizacao.pumptagio.com.br/servicos/");
 }
 
+std::string UrlServicoRemoto() { return Setting("PUMPTAGIO_URL_SERVICO_REMOTO", "https://servicos.moskari.invalid/"); }
+std::string UrlServicoHomologacao() {
+    return Setting("PUMPTAGIO_URL_SERVICO_HOMOLOGACAO", "https://homologacao.moskari.invalid");
+}
 std::string ServidorContingencia() {
     return Setting("PUMPTAGIO_SERVIDOR_CONTINGENCIA", "https://contingencia.moskari.invalid/");
 }

@@ -28,6 +28,14 @@ int TempoLimiteConexaoBanco();  // PUMPTAGIO_DB_CONNECT_TIMEOUT
 // Base address of the file server that holds the published executables
 // (ends with "/"); the default update link is this base + internal name.
 std::string UrlBaseAtualizacao();  // PUMPTAGIO_URL_BASE_ATUALIZACAO
-// Base address of the maker's service through its content-delivery network,
-// used when the remote service's host name does not resolve.
+
+// The maker's web services. The defaults are placeholders under ".invalid",
+// which never resolves: a station that was not configured sends its session
+// token to nobody.
+// Production service, HTTPS, ending in "/".
+std::string UrlServicoRemoto();  // PUMPTAGIO_URL_SERVICO_REMOTO
+// Homologation (test) service, HTTPS, without a final "/".
+std::string UrlServicoHomologacao();  // PUMPTAGIO_URL_SERVICO_HOMOLOGACAO
+// The production service through the content-delivery network, used when the
+// remote host name does not resolve.
 std::string ServidorContingencia();  // PUMPTAGIO_SERVIDOR_CONTINGENCIA

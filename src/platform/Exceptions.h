@@ -40,6 +40,13 @@ PLAT_EXCEPTION_CLASS(EServiceError, Exception)
 
 #undef PLAT_EXCEPTION_CLASS
 
+// The silent abort: a caller gave up on purpose; nothing to report.
+class EAbort : public Exception {
+public:
+    EAbort() : Exception("Operation aborted") {}
+    std::string className() const override { return "EAbort"; }
+};
+
 // Errors reported by the database server or the client library. Callers
 // decide what to do by SqlState() and ConnectionLost(), never by the text.
 class EDatabaseError : public Exception {

@@ -16,6 +16,8 @@
 #include "platform/PgConnection.h"
 #include "service/ucAtualizacao.h"
 
+class TSistemaDispositivo;
+
 class TSistemaGerenciamento {
 public:
     // The connection is not owned unless handed over with AdotarConexao.
@@ -44,6 +46,9 @@ public:
     // Device registration (this computer's row of sistema_dispositivo).
     void ValidaEstrutura();
     void RegistrarSistemaDispositivo();
+    // Sends the row (read back by its sid_cd_codigo) to the maker's web
+    // service and stores the central code it answers.
+    void RegistrarSistemaDispositivoWEB(const TSistemaDispositivo& pDispositivo);
 
     // Version check and self-update.
     bool ServicoVerificaAtualizacao();

@@ -92,7 +92,9 @@ TEST(ConfigModeEndToEnd, TrialWorkerPaysThroughTheWindowsLoop) {
     testsupport::ChildProcess filho({testsupport::BinaryDir() + "/tests/config_worker_child", fim},
                                     {{"MOSKARI_ROOT", s.Root()},
                                      {"QT_QPA_PLATFORM", "offscreen"},
-                                     {"PUMPTAGIO_URL_IP_EXTERNO", "http://127.0.0.1:9/"}});
+                                     {"PUMPTAGIO_URL_IP_EXTERNO", "http://127.0.0.1:9/"},
+                                     {"PUMPTAGIO_URL_SERVICO_REMOTO", "http://127.0.0.1:9/"},
+                                     {"PUMPTAGIO_SERVIDOR_CONTINGENCIA", "http://127.0.0.1:9/"}});
     bool pago = false;
     for (int i = 0; i < 1500 && !pago; ++i) {
         pago = testsupport::ReadFile(log).find("Commit OK") != std::string::npos;

@@ -2,7 +2,9 @@
 
 #include <filesystem>
 
+#include "WebServiceSim.h"
 #include "framework/ucGlobal.h"
+#include "jsonrest/ujsonUtils.h"
 #include "platform/Clock.h"
 #include "platform/Exceptions.h"
 #include "platform/PgQuery.h"
@@ -27,6 +29,9 @@ protected:
         SetParametros({"/opt/x/Pumptagio", "LOGANTIGO"});
         testsupport::WriteFile(root_.path() + "/Conf/Pdv.ini", "[CONFIGURAÇÃO]\r\nLOGANTIGO=SIM\r\n");
         setenv("PUMPTAGIO_URL_IP_EXTERNO", "http://127.0.0.1:9/", 1);
+        // The device report goes to the simulated maker's service.
+        setenv("PUMPTAGIO_URL_SERVICO_REMOTO", sim_.BaseUrl().c_str(), 1);
+        ResetJsonUtilsForTesting();
         ResetAplicacaoForTesting();
         InicializacaoVariaveis();
         Aplicacao()->AppDef.InternalName = "Pumptagio";
@@ -35,7 +40,11 @@ protected:
         sistema_ = std::make_unique<TSistemaGerenciamento>(con_.get());
         sistema_->Reiniciar = [this] { ++restarts_; };
     }
-    void TearDown() override { plat::SetSleeper(nullptr); }
+    void TearDown() override {
+        plat::SetSleeper(nullptr);
+        ResetJsonUtilsForTesting();
+        unsetenv("PUMPTAGIO_URL_SERVICO_REMOTO");
+    }
 
     std::string Query(const std::string& sql) {
         plat::PgQuery q(*con_);
@@ -51,6 +60,7 @@ protected:
     testsupport::TempRoot root_;
     testsupport::LogCapture log_;
     testsupport::PgTestDatabase db_;
+    wssim::WebServiceSim sim_{wssim::Options{}};
     std::unique_ptr<plat::PgConnection> con_;
     std::shared_ptr<RecordingSleeper> sleeper_ = std::make_shared<RecordingSleeper>();
     std::unique_ptr<TSistemaGerenciamento> sistema_;
@@ -139,6 +149,8 @@ TEST_F(SistemaGerenciamentoTest, CustomerCodeWidthProbe) {
 }
 
 TEST_F(SistemaGerenciamentoTest, DeviceRowIsInsertedThenRefreshedEvery1800Seconds) {
+    // The service refuses the report, so only the refresh touches the row.
+    sim_.AddRule("path=/MOSKARI_PDV/REGISTRO_SISTEMA_DISPOSITIVO status=500 header.X-Vorantel-Erro-Codigo=1");
     sistema_->RegistrarSistemaDispositivo();
     EXPECT_EQ(Query("select count(*) from sistema_dispositivo"), "1");
     EXPECT_EQ(Query("select sid_ds_sistema || '|' || sid_ds_versao || '|' || sid_ds_bd from sistema_dispositivo"),

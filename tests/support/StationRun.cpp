@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/PgQuery.h"
+#include "support/TestCa.h"
 
 namespace testsupport {
 
@@ -31,6 +32,7 @@ StationRun::StationRun(const std::vector<std::string>& variantes, const std::str
 StationRun::~StationRun() {
     harness_.reset();
     terminals_.clear();
+    web_.reset();
 }
 
 std::string StationRun::Address(int n) const {
@@ -73,7 +75,33 @@ std::vector<nlohmann::json> StationRun::Requests(int n) const {
     return out;
 }
 
+ChildProcess& StationRun::StartWebService(const std::string& script, bool trusted,
+                                          const std::vector<std::string>& certHosts, const std::string& urlHost) {
+    web_.reset();
+    const std::string dir = webDir_.path();
+    const TestCertificates certs = MakeTestCertificates(dir, certHosts);
+    WriteFile(dir + "/web.script", script);
+    web_ = std::make_unique<ChildProcess>(std::vector<std::string>{
+        WEBSERVICE_SIM_EXE, "--address", "127.0.0.1", "--port", "0", "--tls", "--cert", certs.certFile, "--key",
+        certs.keyFile, "--script", dir + "/web.script", "--log", dir + "/web.log"});
+    const std::string line = web_->WaitForLine("listening on", 30);
+    const size_t colon = line.rfind(':');
+    if (line.empty() || colon == std::string::npos) throw std::runtime_error("the simulated web service did not start");
+    const int port = std::atoi(line.c_str() + colon + 1);
+    webUrl_ = "https://" + urlHost + ":" + std::to_string(port) + "/";
+    webCa_ = trusted ? certs.caFile : "";
+    return *web_;
+}
+
+std::vector<nlohmann::json> StationRun::WebRequests() const {
+    std::vector<nlohmann::json> out;
+    for (const auto& l : ReadLines(webDir_.path() + "/web.log"))
+        if (!l.empty()) out.push_back(nlohmann::json::parse(l));
+    return out;
+}
+
 ChildProcess& StationRun::StartService(int maxRestarts, const std::vector<std::string>& extraArgs) {
+    if (!web_) StartWebService();
     std::vector<std::string> args = {BinaryDir() + "/tools/service_harness/service_harness",
                                      "--events",
                                      dir_.path() + "/events",
@@ -83,8 +111,14 @@ ChildProcess& StationRun::StartService(int maxRestarts, const std::vector<std::s
                                      "MOSKARI_ROOT=" + root_.path(),
                                      "--env",
                                      "PUMPTAGIO_URL_IP_EXTERNO=http://127.0.0.1:9/",
-                                     "--",
-                                     exe_};
+                                     "--env",
+                                     "PUMPTAGIO_URL_SERVICO_REMOTO=" + webUrl_,
+                                     "--env",
+                                     "PUMPTAGIO_SERVIDOR_CONTINGENCIA=" + webUrl_,
+                                     "--env",
+                                     "PUMPTAGIO_CERTIFICADOS_CA=" + webCa_};
+    args.push_back("--");
+    args.push_back(exe_);
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     harness_ = std::make_unique<ChildProcess>(args);
     return *harness_;

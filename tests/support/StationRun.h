@@ -36,6 +36,19 @@ public:
     ChildProcess& StartTerminal(int n, const std::string& script);
     std::vector<nlohmann::json> Requests(int n) const;
 
+    // Starts the simulated maker's web service (webservice_sim) over TLS on
+    // 127.0.0.1, with a fresh test authority whose server certificate names
+    // `certHosts`; the service reaches it as https://<urlHost>:<port>/ and
+    // trusts the authority when `trusted`. StartService starts the default
+    // one when none runs, so no run ever leaves the machine.
+    ChildProcess& StartWebService(const std::string& script = "", bool trusted = true,
+                                  const std::vector<std::string>& certHosts = {"localhost", "127.0.0.1"},
+                                  const std::string& urlHost = "localhost");
+    // The requests the simulated web service received, oldest first.
+    std::vector<nlohmann::json> WebRequests() const;
+    // Its base URL as the service is told it.
+    const std::string& WebServiceUrl() const { return webUrl_; }
+
     // Starts the service under the harness (restarts allowed: maxRestarts).
     ChildProcess& StartService(int maxRestarts = 0, const std::vector<std::string>& extraArgs = {});
     // Ends the run at once: kills the service and lets the harness give up.
@@ -65,6 +78,10 @@ private:
     std::vector<std::unique_ptr<ChildProcess>> terminals_;
     std::vector<int> terminalIds_;
     std::unique_ptr<ChildProcess> harness_;
+    TempDir webDir_;  // the simulated web service's files, apart from the station's
+    std::unique_ptr<ChildProcess> web_;
+    std::string webUrl_;
+    std::string webCa_;
 };
 
 // Index of the first log message at or after `from` containing `text`; -1 when none.

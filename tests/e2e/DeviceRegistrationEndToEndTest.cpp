@@ -1,0 +1,225 @@
+// The device report of the real executable under the service harness: the
+// session, the access token and the registration sent over TLS to the
+// simulated maker's service, the central code stored in the station database.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "support/StationRun.h"
+
+namespace fs = std::filesystem;
+using testsupport::CountLines;
+using testsupport::StationRun;
+
+namespace {
+
+const char* kRegistro = "/MOSKARI_PDV/REGISTRO_SISTEMA_DISPOSITIVO";
+
+// The table as the service makes it, and every update of it recorded as the
+// client sent it.
+const char* kTabelaComCaptura = R"(
+CREATE TABLE public.sistema_dispositivo ( sid_cd_codigo SERIAL, sid_cd_sistema_dispositivo INTEGER,
+  sid_ds_sistema VARCHAR(50), sid_ds_dispositivo_mac VARCHAR(250), sid_ds_dispositivo_nome VARCHAR(250),
+  sid_ds_versao VARCHAR(20), sid_ts_cadastro TIMESTAMP WITHOUT TIME ZONE DEFAULT now(),
+  sid_ts_interacao TIMESTAMP WITHOUT TIME ZONE DEFAULT now(), sid_ds_bd VARCHAR(50), sid_ds_ip_dispositivo VARCHAR(20),
+  sid_ds_ip_bd VARCHAR(20), sid_ds_ip_real VARCHAR(20), sid_bl_integracao boolean,
+  CONSTRAINT sistema_dispositivo_pkey PRIMARY KEY (sid_ds_sistema, sid_ds_dispositivo_mac));
+create table captura_sql (n serial, texto text);
+create function captura_sql() returns trigger language plpgsql as $$
+begin insert into captura_sql (texto) values (current_query()); return new; end $$;
+create trigger captura_sql after update on sistema_dispositivo for each row execute function captura_sql();
+)";
+
+std::string Header(const nlohmann::json& request, const std::string& name) {
+    for (const auto& [k, v] : request["headers"].items())
+        if (strcasecmp(k.c_str(), name.c_str()) == 0) return v.get<std::string>();
+    return "<none>";
+}
+
+std::vector<std::string> Keys(const nlohmann::ordered_json& object) {
+    std::vector<std::string> out;
+    for (const auto& [k, v] : object.items()) out.push_back(k);
+    return out;
+}
+
+std::string PercentDecode(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '%' && i + 2 < s.size()) {
+            out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += s[i] == '+' ? ' ' : s[i];
+        }
+    }
+    return out;
+}
+
+// Waits for the simulated service to have seen `count` requests.
+bool WaitForWebRequests(const StationRun& s, size_t count, int seconds = 120) {
+    for (int i = 0; i < seconds * 10; ++i) {
+        if (s.WebRequests().size() >= count) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+// Waits until a query gives `expected`.
+bool WaitForQuery(const StationRun& s, const std::string& sql, const std::string& expected, int seconds = 120) {
+    for (int i = 0; i < seconds * 10; ++i) {
+        if (s.Query(sql) == expected) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+const char* kReportados = "select count(*) from captura_sql where texto like '%sid_bl_integracao = true%'";
+
+// A station whose one pending fueling its terminal approves.
+void PrepararEstacao(StationRun& s) {
+    s.MoveSeedTerminals();
+    s.KeepPending("1001");
+    s.StartTerminal(2, "answer=approve nsu=000987\n");
+}
+
+}  // namespace
+
+TEST(DeviceRegistrationEndToEnd, ReportedOverTlsAndTheNextStartSendsTheCentralCode) {
+    StationRun s;
+    PrepararEstacao(s);
+    s.Db().Exec(kTabelaComCaptura);
+    s.StartWebService();
+    s.StartService();
+    ASSERT_TRUE(WaitForWebRequests(s, 3)) << s.Diagnostics();
+    ASSERT_TRUE(s.WaitForLog("Commit OK")) << s.Diagnostics();
+    EXPECT_EQ(s.StopService(), 0);
+
+    auto requests = s.WebRequests();
+    ASSERT_EQ(requests.size(), 3u);
+    // The session: the packet alone, with the server profile.
+    const auto& token = requests[0];
+    EXPECT_EQ(token["method"], "POST");
+    EXPECT_EQ(token["path"], "/MOSKARI_PDV/TOKEN_PDV");
+    EXPECT_EQ(token["body"], R"({"VERSAO":"26.04.1.1","UNIDADE_NEGOCIO":1})");
+    EXPECT_EQ(Header(token, "servidorPerfil"), "104");
+    EXPECT_EQ(Header(token, "db"), "<none>");
+    EXPECT_EQ(Header(token, "Authorization"), "<none>");
+    // The access token: the session token in the form's code, nothing else.
+    const auto& access = requests[1];
+    EXPECT_EQ(access["method"], "POST");
+    EXPECT_EQ(access["path"], "/access_token");
+    const std::string form = access["body"];
+    ASSERT_EQ(form.rfind("code=", 0), 0u) << form;
+    const auto code = nlohmann::ordered_json::parse(PercentDecode(form.substr(5)));
+    EXPECT_EQ(Keys(code), (std::vector<std::string>{"TOK_CD_USUARIO", "TOK_CD_UNIDADE_NEGOCIO",
+                                                    "TOK_DS_TIMEZONE_OFFSET", "TOK_CD_REDE", "TOK_CD_PERFIL",
+                                                    "TOK_FL_LOG", "ORIGEM_AUDITORIA", "TOK_DS_REFRESH_TOKEN"}))
+        << code.dump();
+    EXPECT_EQ(code["TOK_CD_UNIDADE_NEGOCIO"], 1);
+    EXPECT_EQ(code["ORIGEM_AUDITORIA"], "L");
+    for (const char* h : {"servidorPerfil", "db", "Authorization"}) EXPECT_EQ(Header(access, h), "<none>") << h;
+    // The registration: bearer token, database, and the row.
+    const auto& registro = requests[2];
+    EXPECT_EQ(registro["method"], "POST");
+    EXPECT_EQ(registro["path"], kRegistro);
+    const std::string bearer = Header(registro, "Authorization");
+    ASSERT_EQ(bearer.rfind("Bearer ", 0), 0u);
+    EXPECT_EQ(Header(registro, "db"), "1");
+    EXPECT_EQ(Header(registro, "servidorPerfil"), "104");
+    const auto body = nlohmann::ordered_json::parse(registro["body"].get<std::string>());
+    EXPECT_EQ(Keys(body), std::vector<std::string>{"dispositivoSistema"});
+    std::vector<std::string> esperadas = {
+        "sidDsSistema", "sidDsDispositivoMac", "sidDsDispositivoNome", "sidDsVersao", "sidDsBd", "sidDsIpDispositivo",
+        "sidDsIpBd"};
+    // Empty texts are not sent: a machine without a name or address leaves its key out.
+    std::erase_if(esperadas, [&](const std::string& k) {
+        const char* coluna = k == "sidDsDispositivoNome" ? "sid_ds_dispositivo_nome" : "sid_ds_ip_dispositivo";
+        return (k == "sidDsDispositivoNome" || k == "sidDsIpDispositivo") &&
+               s.Query(std::string("select ") + coluna + " from sistema_dispositivo").empty();
+    });
+    EXPECT_EQ(Keys(body["dispositivoSistema"]), esperadas) << body.dump();
+    EXPECT_EQ(body["dispositivoSistema"]["sidDsSistema"], "Pumptagio");
+    EXPECT_EQ(body["dispositivoSistema"]["sidDsVersao"], "26.04.5.1");
+    EXPECT_EQ(body["dispositivoSistema"]["sidDsBd"], s.Db().Name());
+
+    EXPECT_EQ(s.Query("select sid_cd_sistema_dispositivo || '|' || sid_bl_integracao from sistema_dispositivo"),
+              "57|true");
+    const std::string codigo = s.Query("select sid_cd_codigo from sistema_dispositivo");
+    EXPECT_EQ(s.Query("select string_agg(texto, ' ; ' order by n) from captura_sql where texto like "
+                      "'%sid_bl_integracao = true%'"),
+              "update sistema_dispositivo set sid_cd_sistema_dispositivo = 57 , sid_bl_integracao = true  where "
+              "sid_cd_codigo = " +
+                  codigo);
+
+    // The next start reports the row with its central code.
+    s.StartService();
+    ASSERT_TRUE(WaitForQuery(s, kReportados, "2")) << s.Diagnostics();
+    EXPECT_EQ(s.StopService(), 0);
+    requests = s.WebRequests();
+    ASSERT_EQ(requests.size(), 6u);
+    EXPECT_EQ(requests[5]["path"], kRegistro);
+    const auto segundo = nlohmann::ordered_json::parse(requests[5]["body"].get<std::string>());
+    EXPECT_EQ(segundo["dispositivoSistema"].begin().key(), "sidCdSistemaDispositivo");
+    EXPECT_EQ(segundo["dispositivoSistema"]["sidCdSistemaDispositivo"], "57");
+    EXPECT_EQ(s.Query("select sid_cd_sistema_dispositivo || '|' || sid_bl_integracao from sistema_dispositivo"),
+              "57|true");
+
+    // No token the service received or sent is in any of its own files.
+    std::vector<std::string> segredos = {bearer.substr(7), code["TOK_DS_REFRESH_TOKEN"].get<std::string>()};
+    for (const auto& r : requests)
+        if (Header(r, "Authorization") != "<none>") segredos.push_back(Header(r, "Authorization").substr(7));
+    for (const std::string& pasta : {s.Root(), s.ExeDir()})
+        for (const auto& e : fs::recursive_directory_iterator(pasta)) {
+            if (!e.is_regular_file() || e.path() == s.Exe()) continue;
+            const std::string conteudo = testsupport::ReadFile(e.path().string());
+            for (const auto& segredo : segredos)
+                EXPECT_EQ(conteudo.find(segredo), std::string::npos) << e.path() << " holds a token";
+        }
+}
+
+TEST(DeviceRegistrationEndToEnd, UntrustedCertificateOrWrongHostSendsNothingAndFuelingGoesOn) {
+    struct Case {
+        const char* nome;
+        bool trusted;
+        std::vector<std::string> certHosts;
+    } cases[] = {
+        {"authority not trusted", false, {"localhost", "127.0.0.1"}},
+        {"certificate for another host", true, {"servicos.moskari.invalid"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nome);
+        StationRun s;
+        PrepararEstacao(s);
+        s.StartWebService("", c.trusted, c.certHosts);
+        s.StartService();
+        ASSERT_TRUE(s.WaitForLog("SistemaGerenciamento - RegistrarSistemaDispositivo - falha - ")) << s.Diagnostics();
+        ASSERT_TRUE(s.WaitForLog("Commit OK")) << s.Diagnostics();
+        EXPECT_EQ(s.StopService(), 0);
+        EXPECT_TRUE(s.WebRequests().empty()) << "no request may arrive over a connection not verified";
+        EXPECT_EQ(s.Query("select abt_cd_status_sem_parar from abastecimentos where controle = 1001"), "0");
+        EXPECT_EQ(s.Query("select coalesce(sid_cd_sistema_dispositivo::text, 'null') from sistema_dispositivo"),
+                  "null");
+    }
+}
+
+TEST(DeviceRegistrationEndToEnd, AQuestionIsLoggedWithOneSendAndThePassGoesOn) {
+    StationRun s;
+    PrepararEstacao(s);
+    s.StartWebService(std::string("path=") + kRegistro +
+                      " header.X-Vorantel-Pergunta-Tag=X-Confirma type=text/plain body=\"Confirma o registro?\"\n");
+    s.StartService();
+    ASSERT_TRUE(s.WaitForLog("Commit OK")) << s.Diagnostics();
+    ASSERT_TRUE(s.WaitForLog("Servico aguardar 30 segundos")) << s.Diagnostics();
+    EXPECT_EQ(s.StopService(), 0);
+    int registros = 0;
+    for (const auto& r : s.WebRequests()) registros += r["path"] == kRegistro;
+    EXPECT_EQ(registros, 1) << "nobody answers: the question ends the request";
+    const auto log = s.LogMessages();
+    EXPECT_EQ(CountLines(log, "Confirma o registro? -> Cancelar"), 1);
+    EXPECT_EQ(s.Query("select coalesce(sid_cd_sistema_dispositivo::text, 'null') || '|' || "
+                      "coalesce(sid_bl_integracao::text, 'null') from sistema_dispositivo"),
+              "null|null")
+        << "the new row stays unreported";
+}

@@ -1,0 +1,206 @@
+// The device row reported to the simulated maker's service: the message, the
+// central code it answers, and when the row counts as reported.
+#include <gtest/gtest.h>
+
+#include "WebServiceSim.h"
+#include "domain/ucSistemaDispositivo.h"
+#include "framework/ucGlobal.h"
+#include "jsonrest/JsonConnection.h"
+#include "jsonrest/ujsonUtils.h"
+#include "platform/Clock.h"
+#include "platform/Json.h"
+#include "platform/PgQuery.h"
+#include "service/ucSistemaGerenciamento.h"
+#include "support/LogCapture.h"
+#include "support/PgTestDatabase.h"
+
+namespace {
+
+class NoSleep : public plat::Sleeper {
+public:
+    void Sleep(std::chrono::milliseconds) override {}
+};
+
+// Every update of sistema_dispositivo as the client sent it.
+const char* kCapturaUpdates = R"(
+create table captura_sql (n serial, texto text);
+create function captura_sql() returns trigger language plpgsql as $$
+begin insert into captura_sql (texto) values (current_query()); return new; end $$;
+create trigger captura_sql after update on sistema_dispositivo for each row execute function captura_sql();
+)";
+
+const char* kRegistro = "/MOSKARI_PDV/REGISTRO_SISTEMA_DISPOSITIVO";
+
+class SistemaDispositivoWebTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetParametros({"/opt/x/Pumptagio"});
+        setenv("PUMPTAGIO_URL_IP_EXTERNO", "http://127.0.0.1:9/", 1);
+        setenv("PUMPTAGIO_URL_SERVICO_REMOTO", sim_.BaseUrl().c_str(), 1);
+        ResetJsonUtilsForTesting();
+        ResetAplicacaoForTesting();
+        InicializacaoVariaveis();
+        Aplicacao()->AppDef.InternalName = "Pumptagio";
+        plat::SetSleeper(std::make_shared<NoSleep>());
+        con_ = db_.Connect();
+        sistema_ = std::make_unique<TSistemaGerenciamento>(con_.get());  // creates sistema_dispositivo
+        db_.Exec(kCapturaUpdates);
+    }
+    void TearDown() override {
+        plat::SetSleeper(nullptr);
+        ResetJsonUtilsForTesting();
+        unsetenv("PUMPTAGIO_URL_SERVICO_REMOTO");
+    }
+    std::string Query(const std::string& sql) {
+        plat::PgQuery q(*con_);
+        q.Open(sql);
+        return q.Eof() || q.Fields(0).IsNull() ? "" : q.Fields(0).RawText();
+    }
+    std::vector<std::string> Updates() {
+        std::vector<std::string> out;
+        plat::PgQuery q(*con_);
+        q.Open("select texto from captura_sql where texto like '%sid_bl_integracao = true%' order by n");
+        for (; !q.Eof(); q.Next()) out.push_back(q.Fields(0).RawText());
+        return out;
+    }
+    int Count(const std::string& text) {
+        int n = 0;
+        for (const auto& m : log_.Messages()) n += m.find(text) != std::string::npos;
+        return n;
+    }
+    // The message the row should give: every column in order, as text.
+    std::string Mensagem(const std::string& codigo) {
+        plat::PgQuery q(*con_);
+        q.Open("select * from sistema_dispositivo where sid_cd_codigo = " + codigo);
+        plat::Json d = plat::Json::object();
+        if (!q.FieldByName("sid_cd_sistema_dispositivo").IsNull())
+            d["sidCdSistemaDispositivo"] = q.FieldByName("sid_cd_sistema_dispositivo").RawText();
+        for (const auto& [k, c] :
+             std::vector<std::pair<const char*, const char*>>{{"sidDsSistema", "sid_ds_sistema"},
+                                                              {"sidDsDispositivoMac", "sid_ds_dispositivo_mac"},
+                                                              {"sidDsDispositivoNome", "sid_ds_dispositivo_nome"},
+                                                              {"sidDsVersao", "sid_ds_versao"},
+                                                              {"sidDsBd", "sid_ds_bd"},
+                                                              {"sidDsIpDispositivo", "sid_ds_ip_dispositivo"},
+                                                              {"sidDsIpBd", "sid_ds_ip_bd"},
+                                                              {"sidDsIpReal", "sid_ds_ip_real"}})
+            d[k] = q.FieldByName(c).RawText();
+        return plat::WriteJson(plat::Json{{"dispositivoSistema", d}});
+    }
+
+    testsupport::TempRoot root_;
+    testsupport::LogCapture log_;
+    testsupport::PgTestDatabase db_;
+    wssim::WebServiceSim sim_{wssim::Options{}};
+    std::unique_ptr<plat::PgConnection> con_;
+    std::unique_ptr<TSistemaGerenciamento> sistema_;
+};
+
+}  // namespace
+
+TEST_F(SistemaDispositivoWebTest, NewRowIsReportedAndTheNextPassSendsItsCentralCode) {
+    sistema_->RegistrarSistemaDispositivo();
+    const std::string codigo = Query("select sid_cd_codigo from sistema_dispositivo");
+    ASSERT_EQ(codigo, "1");
+    EXPECT_EQ(Query("select sid_cd_sistema_dispositivo || '|' || sid_bl_integracao from sistema_dispositivo"),
+              "57|true");
+    EXPECT_EQ(Updates(), std::vector<std::string>{"update sistema_dispositivo set sid_cd_sistema_dispositivo = 57 , "
+                                                  "sid_bl_integracao = true  where sid_cd_codigo = 1"});
+    auto requests = sim_.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[2]["path"], kRegistro);
+    EXPECT_EQ(requests[2]["method"], "POST");
+    // No central code yet, and the empty public address is left out of the body.
+    db_.Exec("update sistema_dispositivo set sid_cd_sistema_dispositivo = null");
+    const std::string mensagem = Mensagem(codigo);
+    db_.Exec("update sistema_dispositivo set sid_cd_sistema_dispositivo = 57");
+    EXPECT_EQ(Count("SistemaGerenciamento - JsonSistemaDispostivo: " + mensagem), 1);
+    EXPECT_EQ(requests[2]["body"], TJsonConnection::TratarPacote(mensagem));
+    EXPECT_EQ(requests[2]["body"].get<std::string>().find("sidDsIpReal"), std::string::npos);
+    EXPECT_EQ(requests[2]["body"].get<std::string>().find("sidCdSistemaDispositivo"), std::string::npos);
+
+    sistema_->HoraProcessamentoDispositivo -= 1801.0 / 86400.0;
+    sistema_->RegistrarSistemaDispositivo();
+    requests = sim_.Requests();
+    ASSERT_EQ(requests.size(), 4u) << "the session and its access token are still good";
+    const std::string body = requests[3]["body"];
+    EXPECT_EQ(body.rfind(R"({"dispositivoSistema":{"sidCdSistemaDispositivo":"57","sidDsSistema":"Pumptagio",)", 0), 0u)
+        << body;
+    EXPECT_EQ(Query("select sid_cd_sistema_dispositivo || '|' || sid_bl_integracao from sistema_dispositivo"),
+              "57|true");
+    EXPECT_EQ(Updates().back(), "update sistema_dispositivo set sid_bl_integracao = true  where sid_cd_codigo = 1");
+}
+
+TEST_F(SistemaDispositivoWebTest, RowCountsAsReportedOnlyWhenTheServiceTookIt) {
+    struct Case {
+        const char* central;  // "null" or a code already stored
+        const char* rule;     // answer of the registration; "" for the service's own
+        const char* row;      // central code | reported, afterwards
+    } cases[] = {
+        {"null", "", "57|true"},
+        {"null", R"(body="{\"RET\":0,\"OBJ\":{}}")", "|false"},
+        {"null", R"(body="{\"RET\":0,\"OBJ\":{\"SID_CD_SISTEMA_DISPOSITIVO\":0}}")", "|false"},
+        {"null", R"(body="{\"RET\":0,\"OBJ\":{\"SID_CD_SISTEMA_DISPOSITIVO\":\"x\"}}")", "|false"},
+        {"null", R"(body="{\"RET\":1,\"OBJ\":{\"SID_CD_SISTEMA_DISPOSITIVO\":58}}")", "|false"},
+        {"null", "status=500 header.X-Vorantel-Erro-Codigo=9", "|false"},
+        {"null", "status=404", "|false"},
+        {"57", "", "57|true"},
+        {"57", "status=500 header.X-Vorantel-Erro-Codigo=9", "57|false"},
+        {"57", R"(body="{\"RET\":2,\"MEN\":\"recusado\"}")", "57|false"},
+        {"57", "body=aceito type=text/plain", "57|true"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.central) + " " + c.rule);
+        sim_.ClearRules();
+        if (c.rule[0]) sim_.AddRule(std::string("path=") + kRegistro + " times=1 " + c.rule);
+        const std::string codigo = Query(
+            "insert into sistema_dispositivo (sid_ds_sistema, sid_ds_dispositivo_mac, sid_cd_sistema_dispositivo, "
+            "sid_bl_integracao) values ('Pumptagio', 'mac-" +
+            std::to_string(++n) + "', " + c.central + ", false) returning sid_cd_codigo");
+        const size_t antes = sim_.Requests(kRegistro).size();
+        TSistemaDispositivo dispositivo;
+        dispositivo.sid_cd_codigo = std::stoi(codigo);
+        sistema_->RegistrarSistemaDispositivoWEB(dispositivo);
+        EXPECT_EQ(sim_.Requests(kRegistro).size(), antes + 1) << "one send, no repeat";
+        EXPECT_EQ(Query("select coalesce(sid_cd_sistema_dispositivo::text, '') || '|' || sid_bl_integracao from "
+                        "sistema_dispositivo where sid_cd_codigo = " +
+                        codigo),
+                  c.row);
+    }
+    // A row that is gone: nothing is sent.
+    TSistemaDispositivo ausente;
+    ausente.sid_cd_codigo = 999;
+    const size_t antes = sim_.Requests().size();
+    sistema_->RegistrarSistemaDispositivoWEB(ausente);
+    EXPECT_EQ(sim_.Requests().size(), antes);
+}
+
+TEST_F(SistemaDispositivoWebTest, FailedReportIsLoggedMaskedAndThePassGoesOn) {
+    struct Case {
+        const char* rule;
+        const char* segredo;  // must not reach the log
+        const char* row;      // the new row is not reported yet; the refresh sets false
+    } cases[] = {
+        {"path=/MOSKARI_PDV/TOKEN_PDV answer=close", "", "|null"},
+        {R"(path=/access_token status=400 body="{\"access_token\":\"segredo-123\",\"erro\":\"x\"}")", "segredo-123",
+         "|false"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rule);
+        ResetJsonUtilsForTesting();
+        sim_.ClearRules();
+        sim_.AddRule(c.rule);
+        const int antes = Count("SistemaGerenciamento - RegistrarSistemaDispositivo - falha - ");
+        sistema_->HoraProcessamentoDispositivo = 0;
+        EXPECT_NO_THROW(sistema_->RegistrarSistemaDispositivo());
+        EXPECT_EQ(Count("SistemaGerenciamento - RegistrarSistemaDispositivo - falha - "), antes + 1);
+        EXPECT_TRUE(sim_.Requests(kRegistro).empty());
+        EXPECT_EQ(Query("select coalesce(sid_cd_sistema_dispositivo::text, '') || '|' || "
+                        "coalesce(sid_bl_integracao::text, 'null') from sistema_dispositivo"),
+                  c.row);
+        if (c.segredo[0]) {
+            EXPECT_EQ(log_.Text().find(c.segredo), std::string::npos);
+        }
+    }
+}
