@@ -63,7 +63,7 @@ bool TProdutoDao::VinculoFuncionarioCodigoGrupo(const std::string& Funcionario, 
     return executaNativa(
                "select exists( select 1 from funcionarios f inner join funcionario_cargo_grupo fcg on "
                "fcg.fcg_cd_cargo = f.fun_cd_cargo where f.inativo = 'N' and f.matr = :FUNCIONARIO and "
-               "fcg.fcg_cd_produto_grupo = :GRUPO_PRODUTO ) as vinculado",
+               "fcg.fcg_cd_grupo = :GRUPO_PRODUTO ) as vinculado",
                {{"FUNCIONARIO", Funcionario}, {"GRUPO_PRODUTO", CodigoGrupo}})
         ->Fields(0)
         .AsBoolean();
