@@ -292,7 +292,8 @@ CREATE TABLE produtos (
     -- Read by queries only, not mapped.
     ipp_dt_ini                       date,     -- km-points redemption window
     ipp_dt_fim                       date,
-    pro_cd_imagem                    integer   -- image of the sale screen's list
+    pro_cd_imagem                    integer,  -- image of the sale screen's list
+    preco                            numeric(15,4)  -- named by the fuel price table's list beside valvenda
 );
 
 -- Product catalogue around produtos: bar codes, stock balances, centres of
