@@ -164,7 +164,8 @@ CREATE TABLE empresa (
     unn_cd_codigo_sem_parar                integer,   -- Sem Parar establishment code
     idscriptservicos                       integer,   -- entries of the services list applied
     idscriptpdv                            integer,   -- entries of the PDV list applied
-    unn_cd_pre_venda_dias_aberta           integer    -- pre-sale expiry in days, 0 = off
+    unn_cd_pre_venda_dias_aberta           integer,   -- pre-sale expiry in days, 0 = off
+    unn_fl_preco_pro_frotas                varchar(1) -- price the fleet partner gets: 'A' valvenda, 'B' table, 'C' price C
 );
 
 -- Fuel products (and shop items). Every column the product entity maps.
@@ -198,7 +199,7 @@ CREATE TABLE produtos (
     balanca                          varchar(1),
     vendefracionado                  varchar(1),
     possui_lmc                       varchar(1),
-    tpprod                           varchar(1),
+    tpprod                           varchar(20),  -- 'PRODUTO', 'KIT', 'COMBUSTIVEL', ... (old rows: one letter)
     desconto                         varchar(1),
     perdesconto                      numeric(15,4),
     tpcombustivel                    varchar(1),
@@ -287,7 +288,107 @@ CREATE TABLE produtos (
     aud_cd_versao                    integer,
     pro_bl_imprimir_expedicao        boolean,
     bcc_dt_data_final_br             date,
-    tid_vl_aliquota                  numeric(15,4)
+    tid_vl_aliquota                  numeric(15,4),
+    -- Read by queries only, not mapped.
+    ipp_dt_ini                       date,     -- km-points redemption window
+    ipp_dt_fim                       date,
+    pro_cd_imagem                    integer,  -- image of the sale screen's list
+    preco                            numeric(15,4)  -- named by the fuel price table's list beside valvenda
+);
+
+-- Product catalogue around produtos: bar codes, stock balances, centres of
+-- cost, partner prices, customers' allowed products and kit composition.
+-- Types: codes a product is known by (codproduto, codpro_*, *_referencia)
+-- are varchar(20) like produtos.codpro; product and stock numbers
+-- (sle_cd_produto, ppf_cd_produto, est_cd_estoque) are integer like
+-- produtos.idq; balances and quantities numeric(15,4); flags boolean.
+
+-- Sub-groups of products; a product names up to three (pro_cd_produto_sub_grupo, _b, _c).
+CREATE TABLE produto_sub_grupo (
+    psg_cd_produto_sub_grupo      serial PRIMARY KEY,
+    psg_ds_produto_sub_grupo      varchar(60),
+    psg_cd_produto_grupo          integer,             -- grupos.idq
+    psg_cd_produto_sub_grupo_pai  integer DEFAULT 0,   -- 0 at the top of a group
+    psg_cd_imagem                 integer
+);
+
+-- Bar codes of a product. Not null: under "order by pcb_bl_principal desc"
+-- a null would sort before the main bar code.
+CREATE TABLE produto_cbarra (
+    codproduto        varchar(20) NOT NULL,
+    cbarra            varchar(50) NOT NULL,
+    pcb_bl_principal  boolean NOT NULL DEFAULT false,
+    PRIMARY KEY (codproduto, cbarra)
+);
+
+-- Stocks (store, forecourt, ...); est_bl_venda_pdv: the PDVs sell from it.
+CREATE TABLE estoque (
+    est_cd_estoque    serial PRIMARY KEY,
+    est_ds_estoque    varchar(60),
+    est_bl_venda_pdv  boolean NOT NULL DEFAULT false
+);
+
+-- Balance of a product (its idq) in a stock; sle_vl_padrao the level to keep.
+CREATE TABLE saldo_estoque (
+    sle_cd_produto  integer NOT NULL,
+    sle_cd_estoque  integer NOT NULL,
+    sle_vl_estoque  numeric(15,4),
+    sle_vl_padrao   numeric(15,4),
+    PRIMARY KEY (sle_cd_produto, sle_cd_estoque)
+);
+
+-- Centres of cost, and the products linked to each.
+CREATE TABLE centrocusto (
+    idq     serial PRIMARY KEY,
+    codcc   varchar(10) NOT NULL UNIQUE,
+    nomecc  varchar(60)
+);
+
+CREATE TABLE centro_custo_produto (
+    codcc              varchar(10) NOT NULL,
+    pro_ds_referencia  varchar(20) NOT NULL,
+    PRIMARY KEY (codcc, pro_ds_referencia)
+);
+
+-- The fleet partner's (Pro Frotas) price of a fuel, by the product's idq.
+CREATE TABLE preco_pro_frotas (
+    ppf_cd_preco_pro_frotas  serial PRIMARY KEY,
+    ppf_cd_produto           integer NOT NULL,
+    ppf_vl_preco             numeric(15,4)
+);
+
+-- ANP fuel codes and their descriptions.
+CREATE TABLE anp (
+    anp_ds_codigo_anp  varchar(20) PRIMARY KEY,
+    anp_ds_produto     varchar(100)
+);
+
+-- Products a customer's vehicle may take (by customer code and vehicle).
+CREATE TABLE cliente_veiculo_produto (
+    cvp_cd_cliente_veiculo_produto  serial PRIMARY KEY,
+    cvp_ds_cliente_referencia       varchar(6) NOT NULL,
+    cvp_cd_cliente_veiculo          integer NOT NULL,
+    cvp_ds_produto_referencia       varchar(20) NOT NULL
+);
+
+-- Products a customer may buy; a customer without rows may buy any.
+CREATE TABLE clientes_produtos (
+    cliente  varchar(6) NOT NULL,
+    codpro   varchar(20) NOT NULL,
+    PRIMARY KEY (cliente, codpro)
+);
+
+-- Composition of a kit (codpro_composto): a row names one fixed component
+-- (codpro_insumo, quantidade per kit), or leaves it null and lists in
+-- itens_variavel the products a variable slot may take, as a JSON array of
+-- {"PRK_CD_PRODUTO_INSUMO": idq, "PRO_DS_PRODUTO": name,
+--  "PRK_DS_PRODUTO_INSUMO_REFERENCIA": codpro}.
+CREATE TABLE produtos_insumos (
+    pri_cd_produto_insumo  serial PRIMARY KEY,
+    codpro_composto        varchar(20) NOT NULL,
+    codpro_insumo          varchar(20),
+    quantidade             numeric(15,4),
+    itens_variavel         jsonb
 );
 
 -- Nozzles: one row per nozzle, carrying its pump number and its Sem Parar
@@ -588,7 +689,12 @@ CREATE TABLE funcionarios (
 CREATE TABLE grupos (
     idq    serial PRIMARY KEY,
     codi   varchar(10),
-    grupo  varchar(60)
+    grupo  varchar(60),
+    imagemtouch                integer,
+    pgr_cd_imagem              integer,
+    pgr_fl_inforlub            varchar(1),         -- 'S': listed to the Inforlub catalogue
+    pgr_bl_cash_back           boolean NOT NULL DEFAULT false,
+    pgr_bl_resgatar_cash_back  boolean NOT NULL DEFAULT false
 );
 
 -- Vehicles looked up by plate; the key comes from fipe_fip_cd_fipe_seq,

@@ -45,11 +45,16 @@ VALUES (
     77, 297, 1998,
     0);
 
+-- Products carry their type as a word; fuels are in group '001'.
 INSERT INTO produtos (codpro, nompro, descricao_resumida, codgru, uni, valvenda, codigo_anp, tpprod, ativo) VALUES
-    ('GC',   'GASOLINA COMUM',    'GASOLINA',  'COMB', 'L',  5.0500, '320102001', 'C', 'S'),
-    ('ET',   'ETANOL HIDRATADO',  'ETANOL',    'COMB', 'L',  3.8900, '810101001', 'C', 'S'),
-    ('DS10', 'OLEO DIESEL S10',   'DIESEL S10','COMB', 'L',  6.1900, '820101034', 'C', 'S'),
-    ('AGUA', 'AGUA MINERAL 500ML','AGUA',      'CONV', 'UN', 3.0000, NULL,        'P', 'S');
+    ('GC',   'GASOLINA COMUM',    'GASOLINA',  '001',  'L',  5.0500, '320102001', 'COMBUSTIVEL', 'S'),
+    ('ET',   'ETANOL HIDRATADO',  'ETANOL',    '001',  'L',  3.8900, '810101001', 'COMBUSTIVEL', 'S'),
+    ('DS10', 'OLEO DIESEL S10',   'DIESEL S10','001',  'L',  6.1900, '820101034', 'COMBUSTIVEL', 'S'),
+    ('AGUA', 'AGUA MINERAL 500ML','AGUA',      'CONV', 'UN', 3.0000, NULL,        'PRODUTO',     'S');
+
+INSERT INTO grupos (codi, grupo) VALUES
+    ('001',  'COMBUSTIVEIS'),
+    ('CONV', 'CONVENIENCIA');
 
 INSERT INTO bombas (codbom, bom_ds_referencia, bic_ds_sensor_idf, codpro, preco, bic_bl_sem_parar, bic_ds_ip_sem_parar) VALUES
     (3, '12', NULL, 'GC',   5.050, true,  '127.0.0.2'),

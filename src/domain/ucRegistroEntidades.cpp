@@ -1,12 +1,14 @@
 #include "domain/ucRegistroEntidades.h"
 
 #include "domain/ucPdv.h"
+#include "domain/ucProduto.h"
 #include "domain/ucSistemaDispositivo.h"
 
 void RegistrarEntidades() {
     static const bool registradas = [] {
         TRegistroClasses::Registrar(&MapaDe<TSistemaDispositivo>);
         TRegistroClasses::Registrar(&MapaDe<TPdv>);
+        TRegistroClasses::Registrar(&MapaDe<TProduto>);
         return true;
     }();
     (void)registradas;

@@ -179,4 +179,33 @@ std::string LowerCase(const std::string& s) {
     return r;
 }
 
+namespace {
+
+// Byte offset where character n begins (s.size() when s is shorter).
+size_t Utf8Offset(const std::string& s, size_t n) {
+    size_t i = 0;
+    for (size_t k = 0; k < n && i < s.size(); ++k) {
+        char32_t cp;
+        const size_t len = DecodeOne(s, i, cp);
+        i += len == 0 ? 1 : len;
+    }
+    return i;
+}
+
+}  // namespace
+
+size_t Utf8Length(const std::string& s) {
+    size_t n = 0;
+    for (size_t i = 0; i < s.size(); ++n) {
+        char32_t cp;
+        const size_t len = DecodeOne(s, i, cp);
+        i += len == 0 ? 1 : len;
+    }
+    return n;
+}
+
+std::string Utf8Left(const std::string& s, size_t n) { return s.substr(0, Utf8Offset(s, n)); }
+
+std::string Utf8Rest(const std::string& s, size_t n) { return s.substr(Utf8Offset(s, n)); }
+
 }  // namespace plat

@@ -26,4 +26,13 @@ std::string Trim(const std::string& s);
 std::string UpperCase(const std::string& s);  // ASCII letters only
 std::string LowerCase(const std::string& s);  // ASCII letters only
 
+// Characters, not bytes: each valid UTF-8 sequence counts once, each byte
+// that starts no valid sequence counts once on its own.
+size_t Utf8Length(const std::string& s);
+// The first n characters (counted as Utf8Length does); never cuts inside a
+// sequence.
+std::string Utf8Left(const std::string& s, size_t n);
+// Everything after the first n characters.
+std::string Utf8Rest(const std::string& s, size_t n);
+
 }  // namespace plat
