@@ -682,7 +682,64 @@ CREATE TABLE fechacaixa (
 CREATE TABLE funcionarios (
     idq             serial PRIMARY KEY,
     matr            varchar(20),
-    cartaoidentfid  varchar(50)
+    cartaoidentfid  varchar(50),
+    -- The rest of the columns the employee entity maps, and those its
+    -- queries name (types chosen under the rules above):
+    --   * S/N flags varchar(1) (inativo, fun_fl_*, fun_ds_integracaoweb);
+    --   * the discount limits and the voucher limit numeric(15,2);
+    --   * shift times time, the password expiry date, the expiry days integer;
+    --   * the photo bytea: the row mapper does not load it, and the entity
+    --     leaves an empty photo out of its writes, so a read-then-update
+    --     keeps it;
+    --   * rotinaspdv (a list of routine codes) text.
+    -- fun_cd_cargo is the employee's role, which funcionario_cargo_grupo
+    -- links to product groups; fun_ds_cod_sou_tag the tag code.
+    nome                            varchar(60),
+    codigo_externo                  varchar(50),
+    inativo                         varchar(1),
+    senha                           varchar(50),
+    cpf                             varchar(18),
+    rotinaspdv                      text,
+    fun_ds_ref_cofre                varchar(50),
+    fun_fl_expira_senha             varchar(1),
+    fun_dt_expira_senha             date,
+    fun_cd_dias_expira_senha        integer,
+    fun_vl_desconto_maximo          numeric(15,2),
+    fun_ds_md5_cartao_idf           varchar(50),
+    fun_ds_md5                      varchar(50),
+    fun_tm_inicio_turno             time,
+    fun_tm_final_turno              time,
+    fun_vl_desconto_cargo           numeric(15,2),
+    fun_fl_limite_vale              varchar(1),
+    foto                            bytea,
+    fun_vl_limite_reais_disponivel  numeric(15,2),
+    fun_ds_integracaoweb            varchar(1),
+    fun_ds_cod_sou_tag              varchar(50),
+    fun_cd_cargo                    integer
+);
+
+-- Payment terms an employee may use (funcionarios.idq, prazos.idq); an
+-- employee with none linked may use every term.
+CREATE TABLE funcionario_prazo (
+    fpa_cd_funcionario  integer NOT NULL,
+    fpa_cd_prazo        integer NOT NULL,
+    PRIMARY KEY (fpa_cd_funcionario, fpa_cd_prazo)
+);
+
+-- Product groups (grupos.idq) an employee role (funcionarios.fun_cd_cargo)
+-- is linked to.
+CREATE TABLE funcionario_cargo_grupo (
+    fcg_cd_cargo  integer NOT NULL,
+    fcg_cd_grupo  integer NOT NULL,
+    PRIMARY KEY (fcg_cd_cargo, fcg_cd_grupo)
+);
+
+-- Restaurant tables: the table number, its waiter (funcionarios.matr) and
+-- the reference shown for it.
+CREATE TABLE restaurante (
+    mesa             integer,
+    codigo_garcom    varchar(20),
+    referencia_mesa  varchar(50)
 );
 
 -- Product groups; codi is what produtos.codgru holds.

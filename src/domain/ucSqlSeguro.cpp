@@ -44,3 +44,12 @@ const std::string& ExigirListaCodigos(const std::string& psLista) {
     if (!IsListaCodigos(psLista)) throw plat::EConvertError("Lista de codigos invalida: '" + psLista + "'");
     return psLista;
 }
+
+std::string EscaparLike(const std::string& psTexto) {
+    std::string out;
+    for (char c : psTexto) {
+        if (c == '%' || c == '_' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out;
+}

@@ -13,3 +13,8 @@ bool IsListaCodigos(const std::string& psLista);
 // Return the value unchanged, or throw plat::EConvertError naming it.
 const std::string& ExigirIdentificadorSql(const std::string& psNome);
 const std::string& ExigirListaCodigos(const std::string& psLista);
+
+// A text for a LIKE pattern that matches only itself: the wildcards % and _
+// and the escape character \ each get a \ before them (the server's default
+// LIKE escape, with standard_conforming_strings on). Quote the result.
+std::string EscaparLike(const std::string& psTexto);

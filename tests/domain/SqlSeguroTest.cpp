@@ -43,3 +43,14 @@ TEST(SqlSeguro, CodeLists) {
         }
     }
 }
+
+TEST(SqlSeguro, LikePatternsMatchOnlyThemselves) {
+    struct Caso {
+        const char* texto;
+        const char* escapado;
+    } casos[] = {
+        {"", ""},       {"CARD-77", "CARD-77"}, {"%", "\\%"}, {"_", "\\_"},
+        {"\\", "\\\\"}, {"a%b_c", "a\\%b\\_c"}, {"'", "'"},   {"\xc3\x87_", "\xc3\x87\\_"},
+    };
+    for (const auto& c : casos) EXPECT_EQ(EscaparLike(c.texto), c.escapado) << c.texto;
+}

@@ -131,7 +131,7 @@ TEST_F(AcertaBancoTest, CountersMoveOnlyUpToTheFirstPlaceholderAndNeverDown) {
         {"pdv zero",
          "UPDATE empresa SET idscriptpdv = 0",
          "297/0",
-         53,  // the station has fechacaixa and itemped
+         52,  // the station has fechacaixa, itemped and funcionarios.inativo
          {std::string(kPuladasP) + "1941"},
          {kPuladasS, kAtualizaPdv},
          false},
@@ -154,14 +154,14 @@ TEST_F(AcertaBancoTest, CountersMoveOnlyUpToTheFirstPlaceholderAndNeverDown) {
         {"pdv negativo",
          "UPDATE empresa SET idscriptpdv = -5",
          "297/-5",
-         53,  // the station has fechacaixa and itemped
+         52,  // the station has fechacaixa, itemped and funcionarios.inativo
          {std::string(kPuladasP) + "1936"},
          {kAtualizaPdv},
          false},
         {"pdv sem coluna",
          "ALTER TABLE empresa DROP COLUMN idscriptpdv",
          "<sem coluna>",
-         53,  // the station has fechacaixa and itemped
+         52,  // the station has fechacaixa, itemped and funcionarios.inativo
          {std::string(kPuladasP) + "1941"},
          {kAtualizaPdv, "ERRO->"},
          false,
@@ -225,7 +225,7 @@ TEST_F(AcertaBancoTest, AFlaggedRegistryRowKeepsBothListsClosedOutsideThePointOf
         const auto mensagens = MensagensApos(antes);
         EXPECT_EQ(Contar(mensagens, kPuladasS), 0);
         EXPECT_EQ(Contar(mensagens, kPuladasP), caso.pdvRoda ? 1 : 0);
-        EXPECT_EQ(Contar(mensagens, kNaoExecutado), caso.pdvRoda ? 53 : 0);
+        EXPECT_EQ(Contar(mensagens, kNaoExecutado), caso.pdvRoda ? 52 : 0);
         EXPECT_EQ(Contar(mensagens, "ERRO->"), 0);
         EXPECT_EQ(Valor(*con, "select coalesce(idscriptservicos::text, '<null>') || '/' || idscriptpdv from empresa"),
                   "<null>/0");
@@ -245,7 +245,6 @@ TEST_F(AcertaBancoTest, AFailingPdvEntryIsTriedAsCommandThenAsQueryAndLoggedOnce
     con->ExecSQL(
         "UPDATE empresa SET idscriptpdv = 26;"
         "CREATE SEQUENCE tentativas;"
-        "ALTER TABLE funcionarios ADD COLUMN inativo varchar(1);"
         "INSERT INTO funcionarios (inativo) VALUES (NULL);"
         "CREATE FUNCTION recusa() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
         "RAISE EXCEPTION 'tentativa %', nextval('tentativas'); END $$;"
