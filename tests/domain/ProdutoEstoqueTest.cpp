@@ -149,15 +149,9 @@ TEST_F(ProdutoEstoqueTest, ImageFolders) {
     setenv("MOSKARI_ROOT", root.path().c_str(), 1);
 }
 
-// The employee's role (fun_cd_cargo) linked to the product group. The
-// employees' columns and the link table belong to the employees' schema;
-// the IF NOT EXISTS forms leave it alone where it is already in place.
+// The employee's role (fun_cd_cargo) linked to the product group.
 TEST_F(ProdutoEstoqueTest, EmployeeRoleLinkedToGroup) {
     db.Exec(
-        "ALTER TABLE funcionarios ADD COLUMN IF NOT EXISTS inativo varchar(1);"
-        "ALTER TABLE funcionarios ADD COLUMN IF NOT EXISTS fun_cd_cargo integer;"
-        "CREATE TABLE IF NOT EXISTS funcionario_cargo_grupo (fcg_cd_cargo integer NOT NULL, fcg_cd_grupo integer NOT "
-        "NULL, PRIMARY KEY (fcg_cd_cargo, fcg_cd_grupo));"
         "INSERT INTO funcionarios (matr, inativo, fun_cd_cargo) VALUES ('0007', 'N', 3), ('0008', 'S', 3), "
         "('0009', 'N', 4);"
         "INSERT INTO funcionario_cargo_grupo (fcg_cd_cargo, fcg_cd_grupo) VALUES (3, 50)");
