@@ -53,12 +53,6 @@ FieldType FieldTypeOfPgType(unsigned oid) {
     }
 }
 
-const char* FieldTypeName(FieldType t) {
-    static const char* names[] = {"ftString",    "ftMemo",      "ftInteger", "ftSmallint", "ftLargeint", "ftBCD",
-                                  "ftFloat",     "ftCurrency",  "ftBoolean", "ftDate",     "ftTime",     "ftDateTime",
-                                  "ftTimeStamp", "ftFixedChar", "ftBlob",    "ftGuid"};
-    return names[static_cast<int>(t)];
-}
 
 namespace {
 

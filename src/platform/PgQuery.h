@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/DateTime.h"
+#include "platform/FieldType.h"
 
 struct pg_result;
 
@@ -19,28 +20,8 @@ namespace plat {
 
 class PgConnection;
 
-enum class FieldType {
-    ftString,     // varchar and every type without an entry below
-    ftMemo,       // text
-    ftInteger,    // int4
-    ftSmallint,   // int2
-    ftLargeint,   // int8
-    ftBCD,        // numeric
-    ftFloat,      // float4, float8
-    ftCurrency,   // money
-    ftBoolean,    // bool
-    ftDate,       // date
-    ftTime,       // time
-    ftDateTime,   // timestamptz
-    ftTimeStamp,  // timestamp
-    ftFixedChar,  // bpchar, char(n)
-    ftBlob,       // bytea
-    ftGuid,       // uuid
-};
-
 // The one table from a PostgreSQL type (by its OID) to a field class.
 FieldType FieldTypeOfPgType(unsigned oid);
-const char* FieldTypeName(FieldType type);
 
 class PgResult;
 
