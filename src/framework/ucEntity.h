@@ -200,8 +200,8 @@ public:
     // - Text: a non-empty text is written; an empty one leaves the property.
     // - Float: a JSON number its value; otherwise the text with every "."
     //   removed, read with the process decimal separator, 0 when unreadable.
-    // - Dates and times: "" or "0" the zero date; any other text
-    //   EConvertError naming the property (date texts are not read yet).
+    // - Dates and times: "" or "0" the zero date; any other text by
+    //   plat::StrToDateTime, StrToDate or StrToTime (EConvertError).
     // - Bytes: Exception "Tipo não suportado".
     void SetValueFromJson(const TPropriedade& p, const plat::Json& v);
 

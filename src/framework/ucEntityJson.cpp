@@ -7,6 +7,7 @@
 
 #include "framework/ucEntity.h"
 #include "framework/ucGlobal.h"
+#include "platform/DateConvert.h"
 #include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
 
@@ -104,7 +105,9 @@ void TGenericEntity::SetValueFromJson(const TPropriedade& p, const plat::Json& v
         case TTipoPropriedade::Date:
         case TTipoPropriedade::Time:
             if (texto.empty() || texto == "0") return p.Gravar(*this, TValor(0.0));
-            throw plat::EConvertError("Data em texto não suportada no atributo " + p.Nome + ": '" + texto + "'");
+            if (p.Tipo == TTipoPropriedade::Date) return p.Gravar(*this, TValor(plat::StrToDate(texto)));
+            if (p.Tipo == TTipoPropriedade::Time) return p.Gravar(*this, TValor(plat::StrToTime(texto)));
+            return p.Gravar(*this, TValor(plat::StrToDateTime(texto)));
         case TTipoPropriedade::Boolean:
             return p.Gravar(*this, TValor(v.is_boolean() && v.get<bool>()));
         case TTipoPropriedade::Integer:

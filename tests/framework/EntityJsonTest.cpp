@@ -175,7 +175,21 @@ TEST(EntityJson, SetValueFromJsonByPropertyType) {
         {"Momento", "null", "", [](auto& e) { return e.Momento == 0; }},
         {"Dia", "\"0\"", "", [](auto& e) { return e.Dia == 0; }},
         {"Hora", "0", "", [](auto& e) { return e.Hora == 0; }},
-        {"Momento", "\"17/12/2026 10:00:00\"", "EConvertError", [=](auto& e) { return e.Momento == kAntes; }},
+        {"Momento", "\"17/12/2026 10:00:00\"", "",
+         [](auto& e) {
+             return e.Momento == plat::EncodeDateTime({2026, 12, 17, 10, 0, 0, 0});
+         }},
+        {"Momento", "\"17/12/2026 25:00:00\"", "EConvertError", [=](auto& e) { return e.Momento == kAntes; }},
+        {"Dia", "\"01/02/2026\"", "",
+         [](auto& e) {
+             return e.Dia == plat::EncodeDateTime({2026, 2, 1});
+         }},
+        {"Dia", "\"01/02/2026 10:00\"", "EConvertError", [=](auto& e) { return e.Dia == kAntes; }},
+        {"Hora", "\"10:30:15\"", "",
+         [](auto& e) {
+             return e.Hora == plat::EncodeDateTime({1899, 12, 30, 10, 30, 15});
+         }},
+        {"Hora", "\"01/02/2026\"", "EConvertError", [=](auto& e) { return e.Hora == kAntes; }},
         {"Dia", "45000", "EConvertError", [=](auto& e) { return e.Dia == kAntes; }},
         {"Bytes", "\"AQI=\"", "Exception", [](auto& e) { return e.Bytes.empty(); }},
     };
@@ -198,6 +212,6 @@ TEST(EntityJson, SetValueFromJsonByPropertyType) {
     TTesteJson e;
     EXPECT_EQ(Erro([&] { e.SetValueFromJson(*e.Mapa().Propriedade("Bytes"), plat::Json("x")); }),
               "Exception: Tipo não suportado");
-    EXPECT_EQ(Erro([&] { e.SetValueFromJson(*e.Mapa().Propriedade("Dia"), plat::Json("01/02/2026")); }),
-              "EConvertError: Data em texto não suportada no atributo Dia: '01/02/2026'");
+    EXPECT_EQ(Erro([&] { e.SetValueFromJson(*e.Mapa().Propriedade("Dia"), plat::Json("31/02/2026")); }),
+              "EConvertError: '31/02/2026' is not a valid date");
 }
