@@ -314,7 +314,7 @@ MemDatasetData ReadPacket(const std::string& packet) {
     const XmlElement root = doc.RootElement();
     if (root.LocalName() != "DATAPACKET") Refuse("elemento raiz <" + root.LocalName() + ">");
     MemDatasetData data;
-    bool sawMetadata = false;
+    bool sawMetadata = false, sawRows = false;
     const std::vector<XmlElement> parts = root.Children();
     for (const XmlElement& part : parts) {
         const std::string name = part.LocalName();
@@ -343,7 +343,8 @@ MemDatasetData ReadPacket(const std::string& packet) {
                 }
             }
             if (!sawFields) Refuse("METADATA sem FIELDS");
-        } else if (name == "ROWDATA" && sawMetadata) {
+        } else if (name == "ROWDATA" && sawMetadata && !sawRows) {
+            sawRows = true;
             for (const XmlElement& row : part.Children()) {
                 if (row.LocalName() != "ROW") Refuse("elemento <" + row.LocalName() + "> em ROWDATA");
                 if (!row.Children().empty()) Refuse("ROW com elementos (dataset aninhado)");
@@ -362,6 +363,8 @@ MemDatasetData ReadPacket(const std::string& packet) {
                 }
                 data.Rows.push_back(std::move(values));
             }
+        } else if (name == "ROWDATA") {
+            Refuse(sawRows ? "ROWDATA repetido" : "ROWDATA sem METADATA antes");
         } else {
             Refuse("elemento <" + name + "> em DATAPACKET");
         }
@@ -376,7 +379,7 @@ MemDatasetData ReadPacket(const std::string& packet) {
 
 std::string MemDataset::XMLData() const {
     CheckActive();
-    const std::vector<FieldDef>& defs = fieldDefs_.Items();
+    const std::vector<FieldDef>& defs = defs_;
     // Text fields are declared as wide as their longest value, so that a
     // reader that trusts WIDTH loses nothing.
     std::vector<size_t> widths(defs.size());
@@ -429,7 +432,15 @@ std::string MemDataset::XMLData() const {
     return w.Finish();
 }
 
-void MemDataset::SetXMLData(const std::string& packet) { SetData(ReadPacket(packet)); }
+void MemDataset::SetXMLData(const std::string& packet) {
+    MemDatasetData data = ReadPacket(packet);
+    try {
+        SetData(data);
+    } catch (const EConvertError& e) {
+        // An integer out of its field's range, found while taking the rows.
+        Refuse(e.message());
+    }
+}
 
 void MemDataset::SaveToFile(const std::string& path) const {
     const std::string packet = XMLData();
