@@ -79,8 +79,11 @@ const TypeToken* WrittenToken(FieldType t) {
     return nullptr;
 }
 
+// A name that can stand as an attribute of ROW: an XML name without a
+// namespace prefix, and not a namespace declaration.
 bool IsXmlName(const std::string& name) {
-    return !name.empty() && xmlValidateName(reinterpret_cast<const xmlChar*>(name.c_str()), 0) == 0;
+    return !name.empty() && xmlValidateNCName(reinterpret_cast<const xmlChar*>(name.c_str()), 0) == 0 &&
+           name.rfind("xmlns", 0) != 0;
 }
 
 // Characters (code points) of a UTF-8 text.
@@ -304,6 +307,7 @@ FieldDef ReadField(const XmlElement& el) {
     if (!IsXmlName(def.Name)) Refuse("nome de campo \"" + def.Name + "\" nao e um nome XML");
     if (!label.empty() && label != def.Name) Refuse("campo \"" + def.Name + "\" com fieldname \"" + label + "\"");
     if (!el.Children().empty() || token == "nested") Refuse("campo \"" + def.Name + "\" e um dataset aninhado");
+    if (el.HasText()) Refuse("texto em FIELD \"" + def.Name + "\"");
     def.DataType = TypeOfToken(def.Name, token, subtype);
     if (!width.empty()) def.Size = ReadWidth(def.Name, width);
     return def;
@@ -334,7 +338,7 @@ MemDatasetData ReadPacket(const std::string& packet) {
                         def.FieldNo = static_cast<int>(data.Fields.size()) + 1;
                         data.Fields.push_back(std::move(def));
                     }
-                } else if (mName == "PARAMS") {
+                } else if (mName == "PARAMS" && !m.HasText()) {
                     for (const XmlAttribute& a : m.Attributes())
                         if (a.name == "CHANGE_LOG") Refuse("pacote com registro de alteracoes (CHANGE_LOG)");
                     if (!m.Children().empty()) Refuse("elemento <" + m.Children()[0].LocalName() + "> em PARAMS");
@@ -348,6 +352,7 @@ MemDatasetData ReadPacket(const std::string& packet) {
             for (const XmlElement& row : part.Children()) {
                 if (row.LocalName() != "ROW") Refuse("elemento <" + row.LocalName() + "> em ROWDATA");
                 if (!row.Children().empty()) Refuse("ROW com elementos (dataset aninhado)");
+                if (row.HasText()) Refuse("texto em ROW");
                 std::vector<FieldValue> values(data.Fields.size());
                 std::vector<bool> seen(data.Fields.size());
                 for (const XmlAttribute& a : row.Attributes()) {
@@ -369,6 +374,8 @@ MemDatasetData ReadPacket(const std::string& packet) {
             Refuse("elemento <" + name + "> em DATAPACKET");
         }
         if (part.HasText()) Refuse("texto em <" + name + ">");
+        for (const XmlElement& inner : part.Children())
+            if (inner.LocalName() == "FIELDS" && inner.HasText()) Refuse("texto em FIELDS");
     }
     if (root.HasText()) Refuse("texto em DATAPACKET");
     if (!sawMetadata) Refuse("DATAPACKET sem METADATA");

@@ -239,7 +239,11 @@ TEST(MemDatasetPacketTest, WritingRefusesWhatXmlCannotCarry) {
         const char* name;
         std::string text;
     } cases[] = {
-        {"A B", "x"}, {"T", std::string("a\x01z")}, {"T", std::string("\xC3")},  // not UTF-8
+        {"A B", "x"},
+        {"a:b", "x"},
+        {"xmlns", "x"},
+        {"T", std::string("a\x01z")},
+        {"T", std::string("\xC3")},  // not UTF-8
     };
     for (const Case& c : cases) {
         MemDataset ds;
