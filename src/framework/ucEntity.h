@@ -204,6 +204,21 @@ public:
     //   plat::StrToDateTime, StrToDate or StrToTime (EConvertError).
     // - Bytes: Exception "Tipo não suportado".
     void SetValueFromJson(const TPropriedade& p, const plat::Json& v);
+
+    // ---- Writing the entity as JSON ----
+    // One member per property, in declaration order, under the property's
+    // name in upper case: date-times always ("dd/mm/yyyy hh:nn:ss", the zero
+    // date as "30/12/1899 00:00:00"), dates unless zero, times, Booleans,
+    // integers and 64-bit integers only above 0, texts only when not empty,
+    // floats always; bytes are left out.
+    plat::Json AsJsonObject() const;
+    // The JSON text of AsJsonObject.
+    std::string ToString() const;
+    std::string ToJson() const { return ToString(); }
+
+protected:
+    // One property into a JSON object by the rules of AsJsonObject.
+    void AddPropertyToJson(const TPropriedade& p, plat::Json& objeto) const;
 };
 
 // ---- The class registry --------------------------------------------------

@@ -145,25 +145,26 @@ std::string TGenericDAOBase::SqlInsert(TGenericEntity& obj, bool pValorZeroComoN
                 valores += GetValueFieldSql(valor, c.Casas, zeroComoNull, c.ForeignKey, true);
             continue;
         }
-        if (!ChaveNumerica(gerada)) throw plat::EConvertError("'" + gerada + "' is not a valid integer value");
+        GravarChaveGerada(prop, obj, gerada);
         valores += gerada + ",";
-        switch (prop.Tipo) {
-            case TTipoPropriedade::Integer:
-                prop.Gravar(obj, TValor(plat::StrToInt(gerada)));
-                break;
-            case TTipoPropriedade::Int64:
-                prop.Gravar(obj, TValor(plat::StrToInt64(gerada)));
-                break;
-            case TTipoPropriedade::String:
-                prop.Gravar(obj, TValor(gerada));
-                break;
-            default:
-                throw plat::Exception(kTipoNaoSuportado);
-        }
     }
     if (!campos.empty()) campos.pop_back();
     if (!valores.empty()) valores.pop_back();
     return "INSERT INTO " + GetNameTable() + " ( " + campos + " ) VALUES ( " + valores + " ) ";
+}
+
+void TGenericDAOBase::GravarChaveGerada(const TPropriedade& prop, TGenericEntity& obj, const std::string& gerada) {
+    if (!ChaveNumerica(gerada)) throw plat::EConvertError("'" + gerada + "' is not a valid integer value");
+    switch (prop.Tipo) {
+        case TTipoPropriedade::Integer:
+            return prop.Gravar(obj, TValor(plat::StrToInt(gerada)));
+        case TTipoPropriedade::Int64:
+            return prop.Gravar(obj, TValor(plat::StrToInt64(gerada)));
+        case TTipoPropriedade::String:
+            return prop.Gravar(obj, TValor(gerada));
+        default:
+            throw plat::Exception(kTipoNaoSuportado);
+    }
 }
 
 bool TGenericDAOBase::Incluir(TGenericEntity& obj, bool pValorZeroComoNull,

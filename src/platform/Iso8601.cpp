@@ -1,6 +1,5 @@
 #include "platform/Iso8601.h"
 
-#include <chrono>
 #include <cmath>
 #include <ctime>
 
@@ -123,8 +122,13 @@ bool TryISO8601ToDate(const std::string& text, TDateTime& value) {
     }
     std::tm utc = TmDe(r.p);
     const time_t instante = timegm(&utc) - static_cast<time_t>(r.zonaMinutos) * 60;
-    value =
-        FromTimePoint(std::chrono::system_clock::from_time_t(instante) + std::chrono::milliseconds(r.p.millisecond));
+    // Through time_t, not a chrono time point: nanosecond clocks end in 2262.
+    std::tm local{};
+    if (!localtime_r(&instante, &local)) return false;
+    const DateTimeParts p{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,  local.tm_hour,
+                          local.tm_min,         local.tm_sec,     r.p.millisecond};
+    if (p.year < 1 || p.year > 9999) return false;
+    value = EncodeDateTime(p);
     return true;
 }
 

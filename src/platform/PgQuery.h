@@ -32,6 +32,8 @@ public:
 
     std::string FieldName() const;
     FieldType DataType() const;
+    // Declared width of a varchar(n) or char(n) column; 0 for every other.
+    int Size() const;
     bool IsNull() const;
     // The text the server sent, untouched ("" for null).
     std::string RawText() const;
@@ -67,6 +69,7 @@ public:
     int FieldIndex(const std::string& name) const;  // -1 when missing
     std::string FieldName(int column) const;
     FieldType DataType(int column) const;
+    int Size(int column) const;  // as PgField::Size
     bool IsNull(int row, int column) const;
     std::string Text(int row, int column) const;
     int64_t RowsAffected() const;
