@@ -1,8 +1,10 @@
 // The in-memory dataset's XML data packet, written and read, on 10,000 rows
 // of 10 fields, beside floors that do only part of the work on the same
 // data: libxml2's writer given the values already as text, libxml2's DOM
-// parse of the packet (no walk, no conversion). Prints MB/s, the packet's
-// bytes per row and, at the end, dataset / floor ratios (aim: within 3x).
+// parse of the packet (no walk, no conversion); and the same rows as JSON
+// (CdsToJson, JsonToCds) beside nlohmann writing and parsing the same text.
+// Prints MB/s, the packet's bytes per row and, at the end, dataset / floor
+// ratios (aim: within 3x).
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 #include <libxml/xmlwriter.h>
@@ -12,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/ucUtilsXE.h"
 #include "platform/DateTime.h"
+#include "platform/Json.h"
 #include "platform/MemDataset.h"
 
 namespace {
@@ -148,6 +152,56 @@ void DomParseFloor(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * packet.size()));
 }
 
+plat::MemDataset& Writable() {
+    static plat::MemDataset ds;
+    static const bool filled = (ds.SetData(Dataset().Data()), true);
+    (void)filled;
+    return ds;
+}
+
+const std::string& JsonText() {
+    static const std::string text = UtilsXE::CdsToJson(Writable(), "OBJ", false);
+    return text;
+}
+
+void CdsToJson(benchmark::State& state) {
+    size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string out = UtilsXE::CdsToJson(Writable(), "OBJ", false);
+        bytes += out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+    state.counters["bytes_per_row"] = static_cast<double>(JsonText().size()) / kRows;
+}
+
+void NlohmannDumpFloor(benchmark::State& state) {
+    const plat::Json parsed = plat::Json::parse(JsonText());
+    size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string out = parsed.dump();
+        bytes += out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+}
+
+void JsonToCds(benchmark::State& state) {
+    const std::string& text = JsonText();
+    for (auto _ : state) {
+        plat::MemDataset ds;
+        UtilsXE::JsonToCds(ds, text, "OBJ", true, false);
+        benchmark::DoNotOptimize(ds.RecordCount());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+void NlohmannParseFloor(benchmark::State& state) {
+    const std::string& text = JsonText();
+    for (auto _ : state) benchmark::DoNotOptimize(plat::Json::parse(text).size());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -161,12 +215,16 @@ public:
         ConsoleReporter::Finalize();
         std::printf("\n%d rows x 10 fields, packet %zu bytes (%.1f bytes per row)\n", kRows, Packet().size(),
                     static_cast<double>(Packet().size()) / kRows);
+        std::printf("JSON text %zu bytes (%.1f bytes per row)\n", JsonText().size(),
+                    static_cast<double>(JsonText().size()) / kRows);
         std::printf("floor / dataset (MB/s; how many times slower the dataset is):\n");
         const std::pair<const char*, const char*> pairs[] = {{"PacketWrite", "WriterFloor"},
-                                                             {"PacketRead", "DomParseFloor"}};
+                                                             {"PacketRead", "DomParseFloor"},
+                                                             {"CdsToJson", "NlohmannDumpFloor"},
+                                                             {"JsonToCds", "NlohmannParseFloor"}};
         for (const auto& [ours, floor] : pairs) {
             const double a = rates_[ours], b = rates_[floor];
-            std::printf("  %-12s %8.1f / %-14s %8.1f = %.2fx\n", ours, a / 1e6, floor, b / 1e6, a > 0 ? b / a : 0.0);
+            std::printf("  %-12s %8.1f / %-18s %8.1f = %.2fx\n", ours, a / 1e6, floor, b / 1e6, a > 0 ? b / a : 0.0);
         }
     }
 
@@ -180,6 +238,10 @@ BENCHMARK(PacketWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(WriterFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(PacketRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(DomParseFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(CdsToJson)->Unit(benchmark::kMillisecond);
+BENCHMARK(NlohmannDumpFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(JsonToCds)->Unit(benchmark::kMillisecond);
+BENCHMARK(NlohmannParseFloor)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
