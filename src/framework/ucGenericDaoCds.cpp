@@ -90,6 +90,12 @@ plat::MemDataset& TGenericDAOBase::CdsSql(const std::string& pQry, plat::MemData
     plat::PgQuery qry(*conexao);
     qry.Open(pQry);
     if (consultar && qry.FieldCount() == 0) throw plat::EDatabaseError("Command text does not return a result set");
+    if (qry.FieldCount() == 0) {
+        // A statement without rows: the dataset holds nothing, not even fields.
+        pCds.Close();
+        pCds.FieldDefs().Clear();
+        return pCds;
+    }
     pCds.SetData(DadosDaConsulta(qry));
     return pCds;
 }
