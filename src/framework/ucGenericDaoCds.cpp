@@ -132,6 +132,12 @@ std::string TGenericDAOBase::ConsultarSqlComExecute(const std::string& pQry, boo
     return CdsSql(sql, "sqlExecutar")->XMLData();
 }
 
+std::string TGenericDAOBase::ConsultarSqlJson(const std::string& pQry, bool pbConsiderarNomeObjeto) {
+    const std::string sql = UtilsSQL::ConverteClasseToSQL(pQry, pbConsiderarNomeObjeto ? GetNameClass() : "");
+    auto cds = CriaCdsSql(sql);
+    return UtilsXE::CdsToJson(*cds, "OBJ", false);
+}
+
 std::string TGenericDAOBase::GetNameFieldAtributo(const std::string&) const { return ""; }
 
 std::string TGenericDAOBase::getCampoJsonString(const std::string& psJson, const std::string& psCampo,

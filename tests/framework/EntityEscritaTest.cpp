@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/ucEntity.h"
+#include "platform/MemDataset.h"
 #include "platform/DateTime.h"
 #include "platform/FormatSettings.h"
 
@@ -120,4 +121,20 @@ TEST(EntityEscrita, SeparatorsComeFromTheProcessFormat) {
     const std::string texto = e.ToString();
     plat::FormatSettings().DateSeparator = '/';
     EXPECT_NE(texto.find(R"("MOMENTO":"02-01-2026 03:04:05")"), std::string::npos) << texto;
+}
+
+TEST(EntityEscrita, StringJsonAndTheDatasetStructure) {
+    TTesteZeros e;
+    e.Vazio = "v";
+    EXPECT_EQ(e.StringJson(false), e.ToJson());
+    EXPECT_EQ(e.StringJson(true), "{\"OBJ\":" + e.ToJson() + "}");
+
+    plat::MemDataset cds;
+    const std::string xml = TTesteZeros::EstruturaCdsXml(cds);
+    ASSERT_TRUE(cds.Active());
+    EXPECT_EQ(cds.RecordCount(), 0);
+    std::vector<std::string> nomes;
+    for (int i = 0; i < cds.FieldCount(); ++i) nomes.push_back(cds.Fields(i).FieldName());
+    EXPECT_EQ(nomes, (std::vector<std::string>{"ZERO", "MENOSCINCO", "VAZIO", "MOMENTO", "DIA"}));
+    EXPECT_EQ(xml, cds.XMLData());
 }
