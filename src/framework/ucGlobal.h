@@ -122,9 +122,8 @@ std::vector<std::string> DividirLinhas(const std::string& psTexto);
 std::string FormatarCpfCnpj(const std::string& psTexto);
 // True when the text starts with "<?xml" exactly (no blank before, lower case).
 bool IsXml(const std::string& pValor);
-// Client-dataset XML becomes {psProperty: rows} (UtilsXE::CdsToJson, not in
-// the standard form); other text stays as it is. A packet that cannot be
-// read throws EXmlError.
+// Client-dataset XML becomes {psProperty: rows}; other text stays as it is.
+// A packet that cannot be read raises EXmlError.
 std::string XmlParaJson(const std::string& pValor, const std::string& psProperty);
 // The characters "0" to "9" of the text, in order.
 std::string SomenteNumeros(const std::string& psTexto);

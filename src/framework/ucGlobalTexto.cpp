@@ -135,7 +135,7 @@ bool IsXml(const std::string& pValor) { return pValor.compare(0, 5, "<?xml") == 
 
 std::string XmlParaJson(const std::string& pValor, const std::string& psProperty) {
     if (!IsXml(pValor)) return pValor;
-    plat::MemDataset cds;
-    cds.SetXMLData(pValor);
-    return UtilsXE::CdsToJson(cds, psProperty, false);
+    plat::MemDataset ds;
+    ds.SetXMLData(pValor);
+    return UtilsXE::CdsToJson(ds, psProperty, false);
 }

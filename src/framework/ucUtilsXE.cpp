@@ -60,7 +60,13 @@ std::string UtilsXE::getStringJson(const std::string& psParametro, const std::st
     if (plat::Trim(psParametro).empty()) return "";
     if (pbUtilsJson) return UtilsJson::getValueTag(psParametro, psProperty);
 
-    const std::string text = XmlParaJson(psParametro, psProperty);
+    std::string text = psParametro;
+    try {
+        text = XmlParaJson(psParametro, psProperty);
+    } catch (const std::exception&) {
+        // A packet that cannot be read holds no rows.
+        text.clear();
+    }
     std::string result = text;
     if (text.find(Quoted(psProperty)) != std::string::npos) {
         if (auto object = ParseObject(text)) {
@@ -94,7 +100,13 @@ std::string UtilsXE::getCampoJsonString(const std::string& psJson, const std::st
     if (json.find(Quoted(psProperty)) != std::string::npos)
         json = getStringJson(json, "OBJ", false, false, false, false);
     if (plat::Trim(json).empty()) return "";
-    if (IsXml(json)) json = CdsXmlToJson(json, "OBJ");
+    if (IsXml(json)) {
+        try {
+            json = CdsXmlToJson(json, "OBJ");
+        } catch (const std::exception&) {
+            return "";
+        }
+    }
 
     const std::string campoUpper = plat::UpperCase(psCampo);
     if (json.find(psCampo) == std::string::npos && plat::UpperCase(json).find(campoUpper) == std::string::npos)
