@@ -1,5 +1,7 @@
 // Writing entities as JSON objects.
 #include "framework/ucEntity.h"
+#include "framework/ucUtilsXE.h"
+#include "platform/MemDataset.h"
 #include "platform/FormatSettings.h"
 #include "platform/TextCodec.h"
 
@@ -42,4 +44,11 @@ void TGenericEntity::AddPropertyToJson(const TPropriedade& p, plat::Json& objeto
         case TTipoPropriedade::Bytes:
             return;  // an object reference: left out
     }
+}
+
+std::string TGenericEntity::StringJson(bool pbRetornoPadrao) const { return UtilsXE::ObjetoToJson(*this, pbRetornoPadrao); }
+
+std::string TGenericEntity::EstruturaCdsXmlDe(const TMapaEntidade& classe, plat::MemDataset& pCds) {
+    UtilsXE::ObjetoToCds(pCds, classe);
+    return pCds.XMLData();
 }

@@ -208,5 +208,5 @@ public:
         return obj;
     }
     // The JSON of a new, empty instance.
-    std::string StringJson() const { return CreateInstance()->ToJson(); }
+    std::string StringJson() const { return CreateInstance()->StringJson(false); }
 };

@@ -90,6 +90,12 @@ plat::MemDataset& TGenericDAOBase::CdsSql(const std::string& pQry, plat::MemData
     plat::PgQuery qry(*conexao);
     qry.Open(pQry);
     if (consultar && qry.FieldCount() == 0) throw plat::EDatabaseError("Command text does not return a result set");
+    if (qry.FieldCount() == 0) {
+        // A statement without rows: the dataset holds nothing, not even fields.
+        pCds.Close();
+        pCds.FieldDefs().Clear();
+        return pCds;
+    }
     pCds.SetData(DadosDaConsulta(qry));
     return pCds;
 }
@@ -124,6 +130,12 @@ std::string TGenericDAOBase::ConsultarSql(const std::string& pQry, bool pbConsid
 std::string TGenericDAOBase::ConsultarSqlComExecute(const std::string& pQry, bool pbConsiderarNomeObjeto) {
     const std::string sql = UtilsSQL::ConverteClasseToSQL(pQry, pbConsiderarNomeObjeto ? GetNameClass() : "");
     return CdsSql(sql, "sqlExecutar")->XMLData();
+}
+
+std::string TGenericDAOBase::ConsultarSqlJson(const std::string& pQry, bool pbConsiderarNomeObjeto) {
+    const std::string sql = UtilsSQL::ConverteClasseToSQL(pQry, pbConsiderarNomeObjeto ? GetNameClass() : "");
+    auto cds = CriaCdsSql(sql);
+    return UtilsXE::CdsToJson(*cds, "OBJ", false);
 }
 
 std::string TGenericDAOBase::GetNameFieldAtributo(const std::string&) const { return ""; }

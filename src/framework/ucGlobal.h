@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/Exceptions.h"
 
 namespace plat {
+class MemDataset;
 class PgConnection;
 class ServiceManager;
 struct RunningService;
@@ -52,8 +54,14 @@ bool IsDebug(bool pbSomenteDepurador = false);
 bool ExisteParametro(const std::string& psParametro);
 std::string LerIniPdv(const std::string& psSecao, const std::string& psChave, const std::string& psPadrao,
                       const std::string& psArquivoIni = "");
-// Developer dump of a query's SQL text (only while a debugger is attached).
+// Developer dump of a query (only while a debugger is attached; never
+// throws): the dataset's packet as <exe folder>/_Dados/<psNome>.xml, the SQL
+// text as _Dados/<psNome> (".sql" added when the name has no dot).
+void SalvarDadosDebug(const plat::MemDataset* pcDados, const std::string& psNome, const std::string& psSql);
 void SalvarDadosDebug(const std::string& psNome, const std::string& psSql);
+// Tests only: stands in for the debugger check of SalvarDadosDebug
+// (std::nullopt: the real check again).
+void SetDepuradorSalvarDadosParaTeste(std::optional<bool> ligado);
 
 // ---- Text, number and time helpers ---------------------------------------
 // printf-style text with whole-number arguments only ("%d"), as the log

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "framework/ucEntity.h"
+#include "platform/MemDataset.h"
 #include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
 
@@ -50,7 +51,7 @@ const std::string kInvalido = "Exception: O pacote JSON é inválido.  Classe: T
 
 }  // namespace
 
-TEST(EntityJson, CreateLoadsJsonAndRefusesXml) {
+TEST(EntityJson, CreateLoadsJsonAndXml) {
     auto vazio = TTesteJson::create("");
     EXPECT_EQ(vazio->Inteiro, 0);
     EXPECT_EQ(vazio->Texto, "");
@@ -59,8 +60,18 @@ TEST(EntityJson, CreateLoadsJsonAndRefusesXml) {
     EXPECT_EQ(e->Inteiro, 7);
     EXPECT_EQ(e->Texto, "abc");
 
-    EXPECT_EQ(Erro([] { TTesteJson::create("<?xml version=\"1.0\"?><DATAPACKET/>"); }),
-              "EConvertError: Pacote XML não suportado.  Classe: TTesteJson");
+    plat::MemDataset cds;
+    cds.FieldDefs().Add("INTEIRO", plat::FieldType::ftInteger);
+    cds.FieldDefs().Add("texto", plat::FieldType::ftString, 10);
+    cds.CreateDataSet();
+    cds.Append();
+    cds.Fields(0).SetAsInteger(8);
+    cds.Fields(1).SetAsString("de xml");
+    cds.Post();
+    auto x = TTesteJson::create(cds.XMLData());
+    EXPECT_EQ(x->Inteiro, 8);
+    EXPECT_EQ(x->Texto, "de xml");
+    EXPECT_EQ(Erro([] { TTesteJson::create("<?xml version=\"1.0\"?><DATAPACKET/>"); }).rfind("EXmlError: ", 0), 0u);
 }
 
 TEST(EntityJson, PacketShapes) {
@@ -94,8 +105,8 @@ TEST(EntityJson, PacketShapes) {
         {R"({"CAM":["Texto"],"DAD":{"a":1}})", kInvalido, 1, "antes"},
         {R"({"OBJ":5})", kInvalido, 1, "antes"},
         {R"({"OBJ":[5]})", kInvalido, 1, "antes"},
-        {R"({"Inteiro":5})", "EConvertError: Pacote JSON sem \"OBJ\" nem \"CAM\" não suportado.  Classe: TTesteJson", 1,
-         "antes"},
+        {R"({"Inteiro":5})", "", 5, "antes"},  // a bare object, in the standard form
+        {R"({"Inteiro":6,"X":{"OBJ":1}})", "", 6, "antes"},  // "OBJ" only deeper: the object itself
     };
     for (const auto& c : cases) {
         TTesteJson e;
