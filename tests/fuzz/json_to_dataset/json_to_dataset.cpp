@@ -8,7 +8,9 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "FuzzCheck.h"
 #include "framework/ucUtilsXE.h"
@@ -17,13 +19,19 @@
 
 namespace {
 
-// The log lines go under a throwaway root, not the station's.
+char gRaiz[] = "/tmp/fuzz-json-to-dataset-XXXXXX";
+
+// The log lines go under a throwaway root, not the station's, removed at exit.
 void RaizTemporaria() {
     static bool pronta = false;
     if (pronta) return;
-    char modelo[] = "/tmp/fuzz-json-to-dataset-XXXXXX";
-    if (mkdtemp(modelo)) setenv("MOSKARI_ROOT", modelo, 1);
     pronta = true;
+    if (!mkdtemp(gRaiz)) return;
+    setenv("MOSKARI_ROOT", gRaiz, 1);
+    std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(gRaiz, ec);
+    });
 }
 
 }  // namespace
