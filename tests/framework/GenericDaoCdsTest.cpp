@@ -30,6 +30,16 @@ public:
     }
 };
 
+// A column given as an expression, named by what follows ") as ".
+class TTesteExpressao : public TEntidade<TTesteExpressao> {
+public:
+    int valor = -1;
+    static TMapaEntidade Mapeamento() {
+        return TMapa<TTesteExpressao>("TTesteExpressao", TableName("tipos"))
+            .Prop("valor", &TTesteExpressao::valor, FieldName("coalesce(c_int4, 0) as valor"));
+    }
+};
+
 }  // namespace
 
 class GenericDaoCdsTest : public ::testing::Test {
@@ -98,6 +108,9 @@ TEST_F(GenericDaoCdsTest, DesmontaObjCdsLoadsEveryColumnClass) {
     EXPECT_EQ(e->c_char, "ab");
     EXPECT_EQ(e->c_bytea, "AQL/");  // a blob as Base64
     EXPECT_EQ(plat::FormatDateTime("dd/mm/yyyy hh:nn:ss", e->c_timestamp), "01/05/2024 13:45:10");
+
+    TGenericDAO<TTesteExpressao> expressao(*con);
+    EXPECT_EQ(expressao.ReadDados(0)->valor, 7);
 }
 
 TEST_F(GenericDaoCdsTest, IdentifiersAreCheckedBeforeAnySql) {
