@@ -135,8 +135,12 @@ void UtilsXE::CdsToObjeto(const plat::MemDataset& CdsTemp, TGenericEntity& pOpje
                 // No value: the property's empty one.
                 v = ValorVazio(p->Tipo);
             } else if (IsTextoLivre(t)) {
-                v = p->Tipo == TTipoPropriedade::DateTime ? TValor(TDateTime(plat::StrToDateTime(f.AsString())))
-                                                          : TValor(f.AsString());
+                // Two statements, not one conditional: GCC 12 at -O3 takes the
+                // temporary of the other branch for a freed one.
+                if (p->Tipo == TTipoPropriedade::DateTime)
+                    v = TValor(TDateTime(plat::StrToDateTime(f.AsString())));
+                else
+                    v = TValor(f.AsString());
             } else if (plat::IsIntegerFieldType(t)) {
                 v = p->Tipo == TTipoPropriedade::Integer ? TValor(f.AsInteger()) : TValor(f.AsLargeInt());
             } else if (plat::IsDateTimeFieldType(t)) {

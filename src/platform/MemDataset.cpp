@@ -148,11 +148,11 @@ void FieldDefList::Remove(int i) { defs_.erase(defs_.begin() + i); }
 
 MemField::MemField(MemDataset& dataset, int index) : dataset_(&dataset), index_(index) {}
 
-const std::string& MemField::FieldName() const { return dataset_->fieldDefs_[index_].Name; }
-FieldType MemField::DataType() const { return dataset_->fieldDefs_[index_].DataType; }
-int MemField::Size() const { return dataset_->fieldDefs_[index_].Size; }
-bool MemField::Required() const { return dataset_->fieldDefs_[index_].Required; }
-int MemField::FieldNo() const { return dataset_->fieldDefs_[index_].FieldNo; }
+const std::string& MemField::FieldName() const { return dataset_->defs_[static_cast<size_t>(index_)].Name; }
+FieldType MemField::DataType() const { return dataset_->defs_[static_cast<size_t>(index_)].DataType; }
+int MemField::Size() const { return dataset_->defs_[static_cast<size_t>(index_)].Size; }
+bool MemField::Required() const { return dataset_->defs_[static_cast<size_t>(index_)].Required; }
+int MemField::FieldNo() const { return dataset_->defs_[static_cast<size_t>(index_)].FieldNo; }
 
 bool MemField::IsNull() const { return std::holds_alternative<std::monostate>(Value()); }
 void MemField::Clear() { dataset_->SetCellValue(index_, kNull); }
@@ -283,6 +283,7 @@ void MemDataset::RebuildFields(const std::vector<FieldDef>& defs) {
         const bool sized = IsTextFieldType(d.DataType) || IsBytesFieldType(d.DataType);
         fieldDefs_.Add(d.Name, d.DataType, sized ? d.Size : 0, d.Required);
     }
+    defs_ = fieldDefs_.Items();
     for (int i = 0; i < fieldDefs_.Count(); ++i) fields_.push_back(std::make_unique<MemField>(*this, i));
 }
 
@@ -300,6 +301,7 @@ void MemDataset::CreateDataSet() {
 
 void MemDataset::Close() {
     fields_.clear();
+    defs_.clear();
     rows_.clear();
     editBuffer_.clear();
     state_ = DataSetState::dsInactive;
@@ -313,9 +315,10 @@ MemField& MemDataset::Fields(int i) const {
 }
 
 MemField* MemDataset::FindField(const std::string& name) const {
-    if (fields_.empty()) return nullptr;
-    const int i = fieldDefs_.IndexOf(name);
-    return i < 0 ? nullptr : fields_[static_cast<size_t>(i)].get();
+    const std::string wanted = LowerCase(name);
+    for (size_t i = 0; i < fields_.size(); ++i)
+        if (LowerCase(defs_[i].Name) == wanted) return fields_[i].get();
+    return nullptr;
 }
 
 MemField& MemDataset::FieldByName(const std::string& name) const {
@@ -405,8 +408,8 @@ void MemDataset::Post() {
     if (state_ != DataSetState::dsEdit && state_ != DataSetState::dsInsert)
         throw EDatabaseError("Dataset not in edit or insert mode");
     for (size_t i = 0; i < fields_.size(); ++i)
-        if (fieldDefs_[static_cast<int>(i)].Required && std::holds_alternative<std::monostate>(editBuffer_[i]))
-            throw EDatabaseError("Field '" + fieldDefs_[static_cast<int>(i)].Name + "' must have a value");
+        if (defs_[i].Required && std::holds_alternative<std::monostate>(editBuffer_[i]))
+            throw EDatabaseError("Field '" + defs_[i].Name + "' must have a value");
     if (state_ == DataSetState::dsEdit) {
         rows_[static_cast<size_t>(current_)] = std::move(editBuffer_);
     } else {
@@ -467,7 +470,7 @@ void MemDataset::SetCellValue(int field, FieldValue value) {
 MemDatasetData MemDataset::Data() const {
     MemDatasetData data;
     if (!Active()) return data;
-    data.Fields = fieldDefs_.Items();
+    data.Fields = defs_;
     data.Rows = rows_;
     return data;
 }

@@ -217,6 +217,7 @@ private:
     void RebuildFields(const std::vector<FieldDef>& defs);
 
     FieldDefList fieldDefs_;
+    std::vector<FieldDef> defs_;  // of the fields created, which FieldDefs may no longer match
     std::vector<std::unique_ptr<MemField>> fields_;
     std::vector<std::vector<FieldValue>> rows_;
     std::vector<FieldValue> editBuffer_;

@@ -79,8 +79,11 @@ const TypeToken* WrittenToken(FieldType t) {
     return nullptr;
 }
 
+// A name that can stand as an attribute of ROW: an XML name without a
+// namespace prefix, and not a namespace declaration.
 bool IsXmlName(const std::string& name) {
-    return !name.empty() && xmlValidateName(reinterpret_cast<const xmlChar*>(name.c_str()), 0) == 0;
+    return !name.empty() && xmlValidateNCName(reinterpret_cast<const xmlChar*>(name.c_str()), 0) == 0 &&
+           name.rfind("xmlns", 0) != 0;
 }
 
 // Characters (code points) of a UTF-8 text.
@@ -304,6 +307,7 @@ FieldDef ReadField(const XmlElement& el) {
     if (!IsXmlName(def.Name)) Refuse("nome de campo \"" + def.Name + "\" nao e um nome XML");
     if (!label.empty() && label != def.Name) Refuse("campo \"" + def.Name + "\" com fieldname \"" + label + "\"");
     if (!el.Children().empty() || token == "nested") Refuse("campo \"" + def.Name + "\" e um dataset aninhado");
+    if (el.HasText()) Refuse("texto em FIELD \"" + def.Name + "\"");
     def.DataType = TypeOfToken(def.Name, token, subtype);
     if (!width.empty()) def.Size = ReadWidth(def.Name, width);
     return def;
@@ -314,7 +318,7 @@ MemDatasetData ReadPacket(const std::string& packet) {
     const XmlElement root = doc.RootElement();
     if (root.LocalName() != "DATAPACKET") Refuse("elemento raiz <" + root.LocalName() + ">");
     MemDatasetData data;
-    bool sawMetadata = false;
+    bool sawMetadata = false, sawRows = false;
     const std::vector<XmlElement> parts = root.Children();
     for (const XmlElement& part : parts) {
         const std::string name = part.LocalName();
@@ -334,7 +338,7 @@ MemDatasetData ReadPacket(const std::string& packet) {
                         def.FieldNo = static_cast<int>(data.Fields.size()) + 1;
                         data.Fields.push_back(std::move(def));
                     }
-                } else if (mName == "PARAMS") {
+                } else if (mName == "PARAMS" && !m.HasText()) {
                     for (const XmlAttribute& a : m.Attributes())
                         if (a.name == "CHANGE_LOG") Refuse("pacote com registro de alteracoes (CHANGE_LOG)");
                     if (!m.Children().empty()) Refuse("elemento <" + m.Children()[0].LocalName() + "> em PARAMS");
@@ -343,10 +347,12 @@ MemDatasetData ReadPacket(const std::string& packet) {
                 }
             }
             if (!sawFields) Refuse("METADATA sem FIELDS");
-        } else if (name == "ROWDATA" && sawMetadata) {
+        } else if (name == "ROWDATA" && sawMetadata && !sawRows) {
+            sawRows = true;
             for (const XmlElement& row : part.Children()) {
                 if (row.LocalName() != "ROW") Refuse("elemento <" + row.LocalName() + "> em ROWDATA");
                 if (!row.Children().empty()) Refuse("ROW com elementos (dataset aninhado)");
+                if (row.HasText()) Refuse("texto em ROW");
                 std::vector<FieldValue> values(data.Fields.size());
                 std::vector<bool> seen(data.Fields.size());
                 for (const XmlAttribute& a : row.Attributes()) {
@@ -362,10 +368,14 @@ MemDatasetData ReadPacket(const std::string& packet) {
                 }
                 data.Rows.push_back(std::move(values));
             }
+        } else if (name == "ROWDATA") {
+            Refuse(sawRows ? "ROWDATA repetido" : "ROWDATA sem METADATA antes");
         } else {
             Refuse("elemento <" + name + "> em DATAPACKET");
         }
         if (part.HasText()) Refuse("texto em <" + name + ">");
+        for (const XmlElement& inner : part.Children())
+            if (inner.LocalName() == "FIELDS" && inner.HasText()) Refuse("texto em FIELDS");
     }
     if (root.HasText()) Refuse("texto em DATAPACKET");
     if (!sawMetadata) Refuse("DATAPACKET sem METADATA");
@@ -376,7 +386,7 @@ MemDatasetData ReadPacket(const std::string& packet) {
 
 std::string MemDataset::XMLData() const {
     CheckActive();
-    const std::vector<FieldDef>& defs = fieldDefs_.Items();
+    const std::vector<FieldDef>& defs = defs_;
     // Text fields are declared as wide as their longest value, so that a
     // reader that trusts WIDTH loses nothing.
     std::vector<size_t> widths(defs.size());
@@ -429,7 +439,15 @@ std::string MemDataset::XMLData() const {
     return w.Finish();
 }
 
-void MemDataset::SetXMLData(const std::string& packet) { SetData(ReadPacket(packet)); }
+void MemDataset::SetXMLData(const std::string& packet) {
+    MemDatasetData data = ReadPacket(packet);
+    try {
+        SetData(data);
+    } catch (const EConvertError& e) {
+        // An integer out of its field's range, found while taking the rows.
+        Refuse(e.message());
+    }
+}
 
 void MemDataset::SaveToFile(const std::string& path) const {
     const std::string packet = XMLData();

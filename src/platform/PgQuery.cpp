@@ -53,7 +53,6 @@ FieldType FieldTypeOfPgType(unsigned oid) {
     }
 }
 
-
 namespace {
 
 const char* kEmptyStatement = "Command text must not be empty";
