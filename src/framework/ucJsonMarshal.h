@@ -26,6 +26,7 @@ public:
     static void JsonToObject(TGenericEntity& objeto, const plat::Json& json);
     // Text that is not a JSON object throws EConvertError.
     static void JsonToObject(TGenericEntity& objeto, const std::string& json);
+    static void JsonToObject(TGenericEntity& objeto, const char* json) { JsonToObject(objeto, std::string(json)); }
 };
 
 class TJSONUnMarshal {
