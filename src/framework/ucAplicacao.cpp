@@ -10,8 +10,8 @@
 
 #include "framework/ucGlobal.h"
 #include "framework/ucLog.h"
-#include "platform/MemDataset.h"
 #include "platform/IniFile.h"
+#include "platform/MemDataset.h"
 #include "platform/Paths.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include "framework/ucEntity.h"
 #include "framework/ucGlobal.h"
 #include "framework/ucUtilsXE.h"
-#include "platform/MemDataset.h"
 #include "platform/DateConvert.h"
 #include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
+#include "platform/MemDataset.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "framework/ucEntity.h"
-#include "platform/MemDataset.h"
 #include "platform/DateTime.h"
 #include "platform/FormatSettings.h"
+#include "platform/MemDataset.h"
 
 namespace {
 

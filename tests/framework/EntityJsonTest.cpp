@@ -4,9 +4,9 @@
 #include <functional>
 
 #include "framework/ucEntity.h"
-#include "platform/MemDataset.h"
 #include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
+#include "platform/MemDataset.h"
 
 namespace {
 
@@ -105,7 +105,7 @@ TEST(EntityJson, PacketShapes) {
         {R"({"CAM":["Texto"],"DAD":{"a":1}})", kInvalido, 1, "antes"},
         {R"({"OBJ":5})", kInvalido, 1, "antes"},
         {R"({"OBJ":[5]})", kInvalido, 1, "antes"},
-        {R"({"Inteiro":5})", "", 5, "antes"},  // a bare object, in the standard form
+        {R"({"Inteiro":5})", "", 5, "antes"},                // a bare object, in the standard form
         {R"({"Inteiro":6,"X":{"OBJ":1}})", "", 6, "antes"},  // "OBJ" only deeper: the object itself
     };
     for (const auto& c : cases) {

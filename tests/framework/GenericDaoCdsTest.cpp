@@ -30,6 +30,16 @@ public:
     }
 };
 
+// A column given as an expression, named by what follows ") as ".
+class TTesteExpressao : public TEntidade<TTesteExpressao> {
+public:
+    int valor = -1;
+    static TMapaEntidade Mapeamento() {
+        return TMapa<TTesteExpressao>("TTesteExpressao", TableName("tipos"))
+            .Prop("valor", &TTesteExpressao::valor, FieldName("coalesce(c_int4, 0) as valor"));
+    }
+};
+
 }  // namespace
 
 class GenericDaoCdsTest : public ::testing::Test {
@@ -98,6 +108,9 @@ TEST_F(GenericDaoCdsTest, DesmontaObjCdsLoadsEveryColumnClass) {
     EXPECT_EQ(e->c_char, "ab");
     EXPECT_EQ(e->c_bytea, "AQL/");  // a blob as Base64
     EXPECT_EQ(plat::FormatDateTime("dd/mm/yyyy hh:nn:ss", e->c_timestamp), "01/05/2024 13:45:10");
+
+    TGenericDAO<TTesteExpressao> expressao(*con);
+    EXPECT_EQ(expressao.ReadDados(0)->valor, 7);
 }
 
 TEST_F(GenericDaoCdsTest, IdentifiersAreCheckedBeforeAnySql) {
@@ -161,4 +174,40 @@ TEST_F(GenericDaoCdsTest, ListsMatchWholeEntries) {
     EXPECT_TRUE(dao.IncluirDados(d, false, "", true, "C;depois_x,ANTES"));
     ASSERT_EQ(enviados.size(), 1u);
     EXPECT_EQ(enviados[0], "INSERT INTO t ( a,b,depois ) VALUES ( 1,'x',4 ) ");
+}
+
+TEST_F(GenericDaoCdsTest, PacketsOfQueriesAndTheSmallOnes) {
+    TGenericDAO<TTesteDupla> dao(*con);
+    db.Exec("INSERT INTO t (a, b, c) VALUES (1, 'x', 'um'), (2, 'y', 'dois')");
+
+    plat::MemDataset cds;
+    const std::string xml = dao.ConsultarSql(cds, "select a, c from TTesteDupla order by a", true, false);
+    EXPECT_EQ(cds.RecordCount(), 2);
+    EXPECT_EQ(xml, cds.XMLData());
+    EXPECT_EQ(dao.ConsultarSql("select a, c from t order by a", false, true), xml);
+    const std::string executado =
+        dao.ConsultarSqlComExecute("update t set c = 'três' where a = 2 returning a, c", false);
+    plat::MemDataset lido;
+    lido.SetXMLData(executado);
+    EXPECT_EQ(lido.FieldByName("c").AsString(), "três");
+    EXPECT_EQ(dao.ConsultarSqlJson("select a from t where a = 1", false), R"({"OBJ":[{"a":1}]})");
+
+    EXPECT_EQ(dao.GetNameFieldAtributo("qualquer"), "");
+    EXPECT_EQ(dao.StringJson(), TTesteDupla().ToJson());
+    EXPECT_EQ(TGenericDAOBase::getCampoJsonString(R"({"RET":0,"OBJ":{"A":17}})", "a", "OBJ"), "17");
+}
+
+TEST_F(GenericDaoCdsTest, QueryRowsIntoADatasetCancelTheRowThatFails) {
+    plat::MemDataset cds;
+    cds.FieldDefs().Add("A", plat::FieldType::ftSmallint);
+    cds.FieldDefs().Add("B", plat::FieldType::ftString, 10);
+    cds.CreateDataSet();
+    auto qry = std::make_unique<plat::PgQuery>(*con);
+    qry->Open("select * from (values (1, '  um '), (70000, 'grande'), (3, 'tres')) v(a, b) order by a");
+    UtilsDS::TranfereDadosParaCDS(std::move(qry), cds);
+    ASSERT_EQ(cds.RecordCount(), 2);  // 70000 does not fit a small integer
+    EXPECT_EQ(cds.RecNo(), 1);
+    EXPECT_EQ(cds.FieldByName("B").AsString(), "um");
+    cds.Next();
+    EXPECT_EQ(cds.FieldByName("A").AsInteger(), 3);
 }
