@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include "framework/ucGlobal.h"
 #include "framework/ucLog.h"
 #include "platform/IniFile.h"
+#include "platform/MemDataset.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -162,11 +164,19 @@ std::string LerIniPdv(const std::string& psSecao, const std::string& psChave, co
     }
 }
 
-void SalvarDadosDebug(const std::string& psNome, const std::string& psSql) {
+namespace {
+std::atomic<int> depuradorParaTeste{-1};  // -1: the real check
+}  // namespace
+
+void SetDepuradorSalvarDadosParaTeste(std::optional<bool> ligado) { depuradorParaTeste = ligado ? int(*ligado) : -1; }
+
+void SalvarDadosDebug(const plat::MemDataset* pcDados, const std::string& psNome, const std::string& psSql) {
     try {
-        if (!IsDebug(true)) return;
+        const int seam = depuradorParaTeste;
+        if (seam == 0 || (seam < 0 && !IsDebug(true))) return;
         const std::string pasta = plat::ExecutableFolder() + "/_Dados/";
         if (!plat::ForceDirectories(pasta)) return;
+        if (pcDados) pcDados->SaveToFile(pasta + psNome + ".xml");
         if (!psSql.empty()) {
             std::string nome = pasta + psNome;
             if (psNome.find('.') == std::string::npos) nome += ".sql";
@@ -175,3 +185,5 @@ void SalvarDadosDebug(const std::string& psNome, const std::string& psSql) {
     } catch (...) {
     }
 }
+
+void SalvarDadosDebug(const std::string& psNome, const std::string& psSql) { SalvarDadosDebug(nullptr, psNome, psSql); }

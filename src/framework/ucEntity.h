@@ -50,6 +50,10 @@
 #include "platform/DateTime.h"
 #include "platform/Json.h"
 
+namespace plat {
+class MemDataset;
+}
+
 enum class TTipoPropriedade { Integer, Int64, String, Float, Boolean, DateTime, Date, Time, Bytes };
 
 // Date, time and date-time properties: a TDateTime value (days since
@@ -170,9 +174,13 @@ public:
 
     // ---- Loading the maker's packets (TEntidade<T>::create(pJson)) ----
     // What create(pJson) does once the object exists: an empty text loads
-    // nothing; XML ("<?xml" first) throws EConvertError naming the class, as
-    // data packets are not read yet; any other text goes to loadJSONString.
+    // nothing; XML ("<?xml" first) goes to loadXMLData, any other text to
+    // loadJSONString.
     void CarregarPacote(const std::string& pJson);
+    // The current record of a client-dataset XML data packet into the
+    // properties of the same names (UtilsXE::CdsToObjeto, every field
+    // required); a text that is not XML does nothing.
+    void loadXMLData(const std::string& psParametro);
     // Loads a "CAM"/"DAD" or "OBJ" packet into the properties whose names
     // match its names (case ignored); other names are skipped.
     // - Not JSON: Exception "O pacote JSON é inválido.  Classe: <class>";
@@ -184,8 +192,9 @@ public:
     //   "OBJ" is ignored.
     // - "OBJ" with more than one element: Exception "Esse pacote Json precisa
     //   ser desmontado em uma lista de <class>".
-    // - Neither "OBJ" nor "CAM": EConvertError naming the class (the standard
-    //   form conversion is not built).
+    // - Neither "OBJ" nor "CAM": loaded in the standard form {"OBJ": text}
+    //   (UtilsXE::JsonToJsonPadraoOBJ); when that still has no "OBJ" member,
+    //   by UtilsXE::JsonToObjeto.
     // - A value that cannot be written stops the load with Exception "Erro ao
     //   carregar JSON Não foi possivel carregar o objeto <class> Erro ao
     //   preencher atributo "<property>".<CR>Valor: <value's text>"; what was
@@ -200,10 +209,29 @@ public:
     // - Text: a non-empty text is written; an empty one leaves the property.
     // - Float: a JSON number its value; otherwise the text with every "."
     //   removed, read with the process decimal separator, 0 when unreadable.
-    // - Dates and times: "" or "0" the zero date; any other text
-    //   EConvertError naming the property (date texts are not read yet).
+    // - Dates and times: "" or "0" the zero date; any other text by
+    //   plat::StrToDateTime, StrToDate or StrToTime (EConvertError).
     // - Bytes: Exception "Tipo não suportado".
     void SetValueFromJson(const TPropriedade& p, const plat::Json& v);
+
+    // ---- Writing the entity as JSON ----
+    // One member per property, in declaration order, under the property's
+    // name in upper case: date-times always ("dd/mm/yyyy hh:nn:ss", the zero
+    // date as "30/12/1899 00:00:00"), dates unless zero, times, Booleans,
+    // integers and 64-bit integers only above 0, texts only when not empty,
+    // floats always; bytes are left out.
+    plat::Json AsJsonObject() const;
+    // The JSON text of AsJsonObject.
+    std::string ToString() const;
+    std::string ToJson() const { return ToString(); }
+    // UtilsXE::ObjetoToJson of the entity ({"OBJ": ...} with pbRetornoPadrao).
+    std::string StringJson(bool pbRetornoPadrao) const;
+
+    static std::string EstruturaCdsXmlDe(const TMapaEntidade& classe, plat::MemDataset& pCds);
+
+protected:
+    // One property into a JSON object by the rules of AsJsonObject.
+    void AddPropertyToJson(const TPropriedade& p, plat::Json& objeto) const;
 };
 
 // ---- The class registry --------------------------------------------------
@@ -323,6 +351,8 @@ public:
         e->CarregarPacote(pJson);
         return e;
     }
+    // pCds gets the class's structure (UtilsXE::ObjetoToCds); its packet.
+    static std::string EstruturaCdsXml(plat::MemDataset& pCds) { return EstruturaCdsXmlDe(MapaDe<T>(), pCds); }
 
 private:
     static inline const bool FRegistrada = TRegistroClasses::Registrar(&MapaDe<T>);

@@ -7,8 +7,11 @@
 
 #include "framework/ucEntity.h"
 #include "framework/ucGlobal.h"
+#include "framework/ucUtilsXE.h"
+#include "platform/DateConvert.h"
 #include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
+#include "platform/MemDataset.h"
 
 namespace {
 
@@ -45,14 +48,33 @@ int InteiroDeNumero(const plat::Json& v) {
 
 void TGenericEntity::CarregarPacote(const std::string& pJson) {
     if (pJson.empty()) return;
-    if (IsXml(pJson)) throw plat::EConvertError("Pacote XML não suportado.  Classe: " + ClassName());
-    loadJSONString(pJson);
+    if (IsXml(pJson))
+        loadXMLData(pJson);
+    else
+        loadJSONString(pJson);
+}
+
+void TGenericEntity::loadXMLData(const std::string& psParametro) {
+    if (!IsXml(psParametro)) return;
+    plat::MemDataset cds;
+    cds.SetXMLData(psParametro);
+    UtilsXE::CdsToObjeto(cds, *this, true);
 }
 
 void TGenericEntity::loadJSONString(const std::string& pjson) {
-    const std::optional<plat::Json> doc = plat::ParseJson(pjson);
+    std::optional<plat::Json> doc = plat::ParseJson(pjson);
     if (!doc) PacoteInvalido(*this);
     if (!doc->is_object()) throw plat::EInvalidCast("Invalid class typecast");
+    if (!Membro(*doc, "CAM") && !Membro(*doc, "OBJ")) {
+        // A bare object: loaded in the standard form, {"OBJ": text}.
+        const std::string padrao = UtilsXE::JsonToJsonPadraoOBJ(pjson, true);
+        std::optional<plat::Json> outro = plat::ParseJson(padrao);
+        if (!outro || !outro->is_object() || !Membro(*outro, "OBJ")) {
+            UtilsXE::JsonToObjeto(*this, padrao, "OBJ");
+            return;
+        }
+        doc = std::move(outro);
+    }
 
     // Every name and value is checked before the first write, so a malformed
     // packet leaves the object as it was.
@@ -70,7 +92,8 @@ void TGenericEntity::loadJSONString(const std::string& pjson) {
         } else {
             PacoteInvalido(*this);
         }
-    } else if (const plat::Json* obj = Membro(*doc, "OBJ")) {
+    } else {
+        const plat::Json* obj = Membro(*doc, "OBJ");
         const plat::Json* registro = obj;
         if (obj->is_array()) {
             if (obj->size() > 1)
@@ -80,8 +103,6 @@ void TGenericEntity::loadJSONString(const std::string& pjson) {
         }
         if (!registro->is_object()) PacoteInvalido(*this);
         for (const auto& [nome, valor] : registro->items()) pares.emplace_back(nome, &valor);
-    } else {
-        throw plat::EConvertError("Pacote JSON sem \"OBJ\" nem \"CAM\" não suportado.  Classe: " + ClassName());
     }
 
     for (const auto& [nome, valor] : pares) {
@@ -104,7 +125,9 @@ void TGenericEntity::SetValueFromJson(const TPropriedade& p, const plat::Json& v
         case TTipoPropriedade::Date:
         case TTipoPropriedade::Time:
             if (texto.empty() || texto == "0") return p.Gravar(*this, TValor(0.0));
-            throw plat::EConvertError("Data em texto não suportada no atributo " + p.Nome + ": '" + texto + "'");
+            if (p.Tipo == TTipoPropriedade::Date) return p.Gravar(*this, TValor(plat::StrToDate(texto)));
+            if (p.Tipo == TTipoPropriedade::Time) return p.Gravar(*this, TValor(plat::StrToTime(texto)));
+            return p.Gravar(*this, TValor(plat::StrToDateTime(texto)));
         case TTipoPropriedade::Boolean:
             return p.Gravar(*this, TValor(v.is_boolean() && v.get<bool>()));
         case TTipoPropriedade::Integer:

@@ -7,6 +7,7 @@
 #include "framework/ucSegredos.h"
 #include "framework/ucUtilsDB.h"
 #include "framework/ucUtilsSQL.h"
+#include "platform/Base64.h"
 #include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
 #include "platform/TextCodec.h"
@@ -14,21 +15,6 @@
 namespace {
 
 const char* kTipoNaoSuportado = "Type not Supported";
-
-std::string Base64(const TBytes& bytes) {
-    static const char* tabela = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        unsigned n = bytes[i] << 16;
-        if (i + 1 < bytes.size()) n |= bytes[i + 1] << 8;
-        if (i + 2 < bytes.size()) n |= bytes[i + 2];
-        out += tabela[(n >> 18) & 63];
-        out += tabela[(n >> 12) & 63];
-        out += i + 1 < bytes.size() ? tabela[(n >> 6) & 63] : '=';
-        out += i + 2 < bytes.size() ? tabela[n & 63] : '=';
-    }
-    return out;
-}
 
 // An optional sign and digits: the only generated key written unquoted.
 bool ChaveNumerica(const std::string& g) {
@@ -114,7 +100,7 @@ std::string TGenericDAOBase::GetValueFieldSql(const TValor& v, int casas, bool p
             return DecimalSql(d) + sufixo;
         }
         case TTipoPropriedade::Bytes:
-            return "decode('" + Base64(v.AsBytes()) + "', 'base64') " + sufixo;
+            return "decode('" + plat::EncodeBase64(v.AsBytes()) + "', 'base64') " + sufixo;
     }
     throw plat::Exception(kTipoNaoSuportado);
 }
@@ -159,25 +145,26 @@ std::string TGenericDAOBase::SqlInsert(TGenericEntity& obj, bool pValorZeroComoN
                 valores += GetValueFieldSql(valor, c.Casas, zeroComoNull, c.ForeignKey, true);
             continue;
         }
-        if (!ChaveNumerica(gerada)) throw plat::EConvertError("'" + gerada + "' is not a valid integer value");
+        GravarChaveGerada(prop, obj, gerada);
         valores += gerada + ",";
-        switch (prop.Tipo) {
-            case TTipoPropriedade::Integer:
-                prop.Gravar(obj, TValor(plat::StrToInt(gerada)));
-                break;
-            case TTipoPropriedade::Int64:
-                prop.Gravar(obj, TValor(plat::StrToInt64(gerada)));
-                break;
-            case TTipoPropriedade::String:
-                prop.Gravar(obj, TValor(gerada));
-                break;
-            default:
-                throw plat::Exception(kTipoNaoSuportado);
-        }
     }
     if (!campos.empty()) campos.pop_back();
     if (!valores.empty()) valores.pop_back();
     return "INSERT INTO " + GetNameTable() + " ( " + campos + " ) VALUES ( " + valores + " ) ";
+}
+
+void TGenericDAOBase::GravarChaveGerada(const TPropriedade& prop, TGenericEntity& obj, const std::string& gerada) {
+    if (!ChaveNumerica(gerada)) throw plat::EConvertError("'" + gerada + "' is not a valid integer value");
+    switch (prop.Tipo) {
+        case TTipoPropriedade::Integer:
+            return prop.Gravar(obj, TValor(plat::StrToInt(gerada)));
+        case TTipoPropriedade::Int64:
+            return prop.Gravar(obj, TValor(plat::StrToInt64(gerada)));
+        case TTipoPropriedade::String:
+            return prop.Gravar(obj, TValor(gerada));
+        default:
+            throw plat::Exception(kTipoNaoSuportado);
+    }
 }
 
 bool TGenericDAOBase::Incluir(TGenericEntity& obj, bool pValorZeroComoNull,

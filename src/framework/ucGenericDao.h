@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "framework/ucEntity.h"
+#include "platform/MemDataset.h"
 #include "platform/PgConnection.h"
 #include "platform/PgQuery.h"
 
@@ -69,6 +70,35 @@ public:
     // A transaction that rolls back when it goes out of scope uncommitted.
     plat::PgTransaction Transacao() { return plat::PgTransaction(*conexao); }
 
+    // ---- Client datasets, on conexao ----
+    // Runs one statement; the rows affected.
+    int ExecutarDireto(const std::string& pQry);
+    // Fills pCds (structure and rows replaced) with what the SQL gives:
+    // "sqlConsultar" opens a query (a statement without a result set throws
+    // EDatabaseError), "sqlExecutar" runs a statement and keeps the rows it
+    // returns, if any; any other name throws EConvertError before any SQL.
+    // Fields take the query's field classes; a text field's size is the
+    // declared width, else the longest value.
+    plat::MemDataset& CdsSql(const std::string& pQry, plat::MemDataset& pCds, const std::string& ptcFuncao);
+    std::unique_ptr<plat::MemDataset> CdsSql(const std::string& pQry, const std::string& ptcFuncao);
+    std::unique_ptr<plat::MemDataset> CriaCdsSql(const std::string& pQry);
+    // The XML data packet of the row of that key (all rows without a key).
+    std::string ReadCdsXml(const TValor& pValue);
+    // XML data packets of a query: translated with the class's name (or
+    // none) unless pbSqlDireto.
+    std::string ConsultarSql(plat::MemDataset& cds, const std::string& pQry, bool pbConsiderarNomeObjeto,
+                             bool pbSqlDireto);
+    std::string ConsultarSql(const std::string& pQry, bool pbConsiderarNomeObjeto, bool pbSqlDireto);
+    std::string ConsultarSqlComExecute(const std::string& pQry, bool pbConsiderarNomeObjeto);
+    // {"OBJ":[rows]} of the translated query.
+    std::string ConsultarSqlJson(const std::string& pQry, bool pbConsiderarNomeObjeto);
+    // The next key of every GeneratedQry (the last one's), through CriaCdsSql.
+    std::string GetKeyGenerateValueDados();
+    // FieldName is never a class attribute here: always empty.
+    std::string GetNameFieldAtributo(const std::string& psAtributo) const;
+    static std::string getCampoJsonString(const std::string& psJson, const std::string& psCampo,
+                                          const std::string& psProperty);
+
 protected:
     std::string SqlInsert(TGenericEntity& obj, bool pValorZeroComoNull, const std::string& psListaCamposDesconsiderar,
                           const std::vector<std::string>& pCamposVazioComoTexto);
@@ -78,6 +108,25 @@ protected:
     bool Excluir(const TGenericEntity& obj);
     std::string SqlRead(const std::string& coluna, const TValor& pValue) const;
     std::string CondicaoChaves(const TGenericEntity& obj) const;
+    // The class-level writing family. List entries are whole names (runs of
+    // letters, digits, underscores), matched ignoring case; psNomeTabela must
+    // be a plain name (one dot at most). Without a key condition, a table
+    // other than the class's own is refused before any SQL.
+    bool IncluirDadosEntidade(TGenericEntity& obj, bool pbGerarChave, const std::string& psNomeTabela,
+                              bool pValorZeroComoNull, const std::string& psListaCamposDesconsiderar);
+    bool AlterarDadosEntidade(const TGenericEntity& obj, const std::string& psListaCamposAterar,
+                              const std::string& psNomeTabela, bool pValorZeroComoNull,
+                              plat::PgConnection& pConnection);
+    bool ExcluirDadosEntidade(const TGenericEntity& obj, const std::string& psNomeTabela);
+    // The text of a class-notation read (ReadDados) before it is fetched.
+    std::string SqlReadDados(const TValor& pValue, const std::string& psNomeTabela,
+                             const std::string& psNomeCampo) const;
+    // Writes a generated key into the key property (a key that is not a
+    // sign and digits throws EConvertError).
+    static void GravarChaveGerada(const TPropriedade& prop, TGenericEntity& obj, const std::string& gerada);
+    // The row mapper over a client dataset's current record.
+    static void MapearCds(const TMapaEntidade& mapa, const plat::MemDataset& cds, TGenericEntity& obj);
+
     // The row mapper: loads the columns of the current row whose field class
     // it knows; logs a conversion error and falls back to the text when
     // pbLogar, silently otherwise.
@@ -141,4 +190,33 @@ public:
         auto qry = executaSql(pSql);
         Mapear(mapa_, *qry, vObj, false);
     }
+
+    // ---- Class-level writing and reading family (see the base) ----
+    virtual bool IncluirDados(T& Obj, bool pbGerarChave, const std::string& psNomeTabela = "",
+                              bool pValorZeroComoNull = false, const std::string& psListaCamposDesconsiderar = "") {
+        return IncluirDadosEntidade(Obj, pbGerarChave, psNomeTabela, pValorZeroComoNull, psListaCamposDesconsiderar);
+    }
+    // Sets the non-key columns named in the list (all when it is empty);
+    // true when a row was changed.
+    virtual bool AlterarDados(const T& Obj, const std::string& psListaCamposAterar, const std::string& psNomeTabela,
+                              bool pValorZeroComoNull, plat::PgConnection& pConnection) {
+        return AlterarDadosEntidade(Obj, psListaCamposAterar, psNomeTabela, pValorZeroComoNull, pConnection);
+    }
+    virtual bool ExcluirDados(const T& Obj, const std::string& psNomeTabela = "") {
+        return ExcluirDadosEntidade(Obj, psNomeTabela);
+    }
+    // By psNomeCampo (class notation allowed: "TClasse.propriedade"), else
+    // the key, in psNomeTabela, else the class's table; never null.
+    std::unique_ptr<T> ReadDados(const TValor& pValue, const std::string& psNomeTabela = "",
+                                 const std::string& psNomeCampo = "") {
+        auto cds = CriaCdsSql(SqlReadDados(pValue, psNomeTabela, psNomeCampo));
+        return desmontaObjCds(*cds);
+    }
+    static std::unique_ptr<T> desmontaObjCds(const plat::MemDataset& pQry) {
+        auto obj = CreateInstance();
+        MapearCds(MapaDe<T>(), pQry, *obj);
+        return obj;
+    }
+    // The JSON of a new, empty instance.
+    std::string StringJson() const { return CreateInstance()->StringJson(false); }
 };

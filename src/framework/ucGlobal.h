@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/Exceptions.h"
 
 namespace plat {
+class MemDataset;
 class PgConnection;
 class ServiceManager;
 struct RunningService;
@@ -52,8 +54,14 @@ bool IsDebug(bool pbSomenteDepurador = false);
 bool ExisteParametro(const std::string& psParametro);
 std::string LerIniPdv(const std::string& psSecao, const std::string& psChave, const std::string& psPadrao,
                       const std::string& psArquivoIni = "");
-// Developer dump of a query's SQL text (only while a debugger is attached).
+// Developer dump of a query (only while a debugger is attached; never
+// throws): the dataset's packet as <exe folder>/_Dados/<psNome>.xml, the SQL
+// text as _Dados/<psNome> (".sql" added when the name has no dot).
+void SalvarDadosDebug(const plat::MemDataset* pcDados, const std::string& psNome, const std::string& psSql);
 void SalvarDadosDebug(const std::string& psNome, const std::string& psSql);
+// Tests only: stands in for the debugger check of SalvarDadosDebug
+// (std::nullopt: the real check again).
+void SetDepuradorSalvarDadosParaTeste(std::optional<bool> ligado);
 
 // ---- Text, number and time helpers ---------------------------------------
 // printf-style text with whole-number arguments only ("%d"), as the log
@@ -115,7 +123,7 @@ std::string FormatarCpfCnpj(const std::string& psTexto);
 // True when the text starts with "<?xml" exactly (no blank before, lower case).
 bool IsXml(const std::string& pValor);
 // Client-dataset XML becomes {psProperty: rows}; other text stays as it is.
-// The XML branch gives the empty text until client datasets are read.
+// A packet that cannot be read raises EXmlError.
 std::string XmlParaJson(const std::string& pValor, const std::string& psProperty);
 // The characters "0" to "9" of the text, in order.
 std::string SomenteNumeros(const std::string& psTexto);

@@ -4,6 +4,8 @@
 
 #include "framework/ucConfiguracao.h"
 #include "framework/ucGlobal.h"
+#include "framework/ucUtilsXE.h"
+#include "platform/MemDataset.h"
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
 
@@ -131,8 +133,9 @@ std::string LerArquivoTexto(const std::string& psArquivo) {
 
 bool IsXml(const std::string& pValor) { return pValor.compare(0, 5, "<?xml") == 0; }
 
-std::string XmlParaJson(const std::string& pValor, const std::string&) {
-    // Client-dataset XML is not read yet: no rows.
-    if (IsXml(pValor)) return "";
-    return pValor;
+std::string XmlParaJson(const std::string& pValor, const std::string& psProperty) {
+    if (!IsXml(pValor)) return pValor;
+    plat::MemDataset ds;
+    ds.SetXMLData(pValor);
+    return UtilsXE::CdsToJson(ds, psProperty, false);
 }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/Exceptions.h"
 #include "platform/TextCodec.h"
 
 namespace {
@@ -144,4 +145,41 @@ std::string QuotedStr(const std::string& texto) {
         if (c == '\'') out += '\'';
     }
     return out + "'";
+}
+
+namespace {
+bool CaractereNome(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+bool Simples(const std::string& nome) {
+    if (nome.empty()) return false;
+    for (const char c : nome)
+        if (!CaractereNome(c)) return false;
+    return true;
+}
+}  // namespace
+
+bool IsNomeSqlSimples(const std::string& psNome) {
+    const size_t ponto = psNome.find('.');
+    if (ponto == std::string::npos) return Simples(psNome);
+    return Simples(psNome.substr(0, ponto)) && Simples(psNome.substr(ponto + 1));
+}
+
+const std::string& ExigirNomeSql(const std::string& psNome) {
+    if (!IsNomeSqlSimples(psNome)) throw plat::EConvertError("Nome SQL invalido: '" + psNome + "'");
+    return psNome;
+}
+
+std::vector<std::string> EntradasListaCampos(const std::string& psLista) {
+    std::vector<std::string> out;
+    std::string atual;
+    for (const char c : psLista + ";") {
+        if (CaractereNome(c)) {
+            atual += c;
+        } else if (!atual.empty()) {
+            out.push_back(plat::UpperCase(atual));
+            atual.clear();
+        }
+    }
+    return out;
 }

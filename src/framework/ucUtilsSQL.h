@@ -7,6 +7,7 @@
 // unchanged and never counts as UPDATE, SET, WHERE or FROM.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/ucEntity.h"
 
@@ -24,3 +25,12 @@ public:
 
 // A text as an SQL literal: single quotes around, inner quotes doubled.
 std::string QuotedStr(const std::string& texto);
+
+// A table or column name that goes into SQL text as it is: letters, digits
+// and underscores, optionally "schema.table" or "table.column" (one dot).
+bool IsNomeSqlSimples(const std::string& psNome);
+// The name unchanged, or plat::EConvertError naming it.
+const std::string& ExigirNomeSql(const std::string& psNome);
+// The entries of a column list: the runs of letters, digits and underscores,
+// upper-cased ("abp_ds_nsu;ABP_VL_PAGAMENTO" gives two).
+std::vector<std::string> EntradasListaCampos(const std::string& psLista);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "platform/Exceptions.h"
 #include "platform/TextCodec.h"
@@ -167,6 +169,151 @@ int64_t TruncToInt64(double value) {
     if (!(inteiro >= -kLimite && inteiro < kLimite))
         throw EConvertError("'" + FloatToStr(value) + "' is not a valid integer value");
     return static_cast<int64_t>(inteiro);
+}
+
+}  // namespace plat
+
+namespace plat {
+
+namespace {
+
+std::vector<std::string> FormatSections(const std::string& format) {
+    std::vector<std::string> sections(1);
+    char quote = 0;
+    for (char c : format) {
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == ';') {
+            sections.emplace_back();
+            continue;
+        }
+        sections.back() += c;
+    }
+    return sections;
+}
+
+// Decimal digits of |value| rounded to `decimals` places, half away from
+// zero on the shortest decimal form of the value (so 0.125 gives "0.13",
+// as people expect on the text they see).
+std::string FixedDigits(double value, int decimals) {
+    char buf[400];
+    auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value));
+    std::string shortest(buf, res.ptr);
+    if (shortest.find_first_of("eE") != std::string::npos) {
+        res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed);
+        shortest.assign(buf, res.ptr);
+    }
+    size_t dot = shortest.find('.');
+    std::string whole = shortest.substr(0, dot);
+    std::string frac = dot == std::string::npos ? "" : shortest.substr(dot + 1);
+    if (static_cast<int>(frac.size()) <= decimals) {
+        frac.append(static_cast<size_t>(decimals) - frac.size(), '0');
+    } else {
+        const bool up = frac[static_cast<size_t>(decimals)] >= '5';
+        frac.resize(static_cast<size_t>(decimals));
+        if (up) {
+            std::string all = whole + frac;
+            int i = static_cast<int>(all.size()) - 1;
+            for (; i >= 0; --i) {
+                if (all[static_cast<size_t>(i)] == '9') {
+                    all[static_cast<size_t>(i)] = '0';
+                } else {
+                    ++all[static_cast<size_t>(i)];
+                    break;
+                }
+            }
+            if (i < 0) all.insert(all.begin(), '1');
+            whole = all.substr(0, all.size() - frac.size());
+            frac = all.substr(all.size() - frac.size());
+        }
+    }
+    return frac.empty() ? whole : whole + "." + frac;
+}
+
+}  // namespace
+
+std::string FormatFloat(const std::string& format, double value) {
+    if (!std::isfinite(value)) return FloatToStr(value);
+    std::vector<std::string> sections = FormatSections(format);
+    std::string section = sections[0];
+    bool writeSign = value < 0;
+    if (value < 0 && sections.size() > 1 && !sections[1].empty()) {
+        section = sections[1];
+        writeSign = false;
+    }
+    if (section.empty()) return FloatToStr(value);
+
+    // Layout of the section: literals before and after the digit
+    // placeholders, digits required on each side of the point.
+    int firstDigit = -1, lastDigit = -1, point = -1, minWhole = 0, minFrac = 0, maxFrac = 0;
+    bool thousands = false;
+    char quote = 0;
+    for (int i = 0; i < static_cast<int>(section.size()); ++i) {
+        const char c = section[static_cast<size_t>(i)];
+        if (quote) {
+            if (c == quote) quote = 0;
+            continue;
+        }
+        if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '0' || c == '#') {
+            if (firstDigit < 0) firstDigit = i;
+            lastDigit = i;
+            if (point < 0) {
+                if (c == '0') ++minWhole;
+            } else {
+                ++maxFrac;
+                if (c == '0') minFrac = maxFrac;
+            }
+        } else if (c == '.' && point < 0) {
+            point = i;
+            if (firstDigit < 0) firstDigit = i;
+            lastDigit = std::max(lastDigit, i);
+        } else if (c == ',' && point < 0 && firstDigit >= 0) {
+            thousands = true;
+        }
+    }
+    auto literals = [](const std::string& text) {
+        std::string out;
+        char q = 0;
+        for (char c : text) {
+            if (q) {
+                if (c == q)
+                    q = 0;
+                else
+                    out += c;
+            } else if (c == '"' || c == '\'') {
+                q = c;
+            } else {
+                out += c;
+            }
+        }
+        return out;
+    };
+    if (firstDigit < 0) return literals(section);
+
+    std::string digits = FixedDigits(value, maxFrac);
+    const size_t dot = digits.find('.');
+    std::string whole = digits.substr(0, dot);
+    std::string frac = dot == std::string::npos ? "" : digits.substr(dot + 1);
+    while (static_cast<int>(frac.size()) > minFrac && frac.back() == '0') frac.pop_back();
+    if (whole == "0" && minWhole == 0) whole.clear();
+    while (static_cast<int>(whole.size()) < minWhole) whole.insert(whole.begin(), '0');
+    if (thousands) {
+        const char sep = FormatSettings().ThousandSeparator.load();
+        for (int i = static_cast<int>(whole.size()) - 3; i > 0; i -= 3) whole.insert(static_cast<size_t>(i), 1, sep);
+    }
+    const bool zero =
+        (whole.find_first_not_of("0.,") == std::string::npos) && (frac.find_first_not_of('0') == std::string::npos);
+    if (zero && sections.size() > 2 && !sections[2].empty() && section != sections[2])
+        return FormatFloat(sections[2], 0);
+    std::string number = whole;
+    if (!frac.empty()) number += FormatSettings().DecimalSeparator.load() + frac;
+    if (writeSign && !zero) number.insert(number.begin(), '-');
+    return literals(section.substr(0, static_cast<size_t>(firstDigit))) + number +
+           literals(section.substr(static_cast<size_t>(lastDigit) + 1));
 }
 
 }  // namespace plat

@@ -13,6 +13,7 @@ struct FormatSettingsData {
     std::atomic<char> DecimalSeparator{','};
     std::atomic<char> DateSeparator{'/'};
     std::atomic<char> TimeSeparator{':'};
+    std::atomic<char> ThousandSeparator{'.'};
 };
 
 // The one process-wide object; starts with ',' and "dd/MM/yyyy".
@@ -52,5 +53,13 @@ int32_t StrToInt32(const std::string& text);
 // A value that is not finite or whose whole part does not fit throws
 // EConvertError: the bare conversion would be undefined behaviour there.
 int64_t TruncToInt64(double value);
+
+// The original platform's number formatting by pattern ("#,###,##0.00"):
+// '0' a digit always written, '#' a digit written when significant, the
+// first '.' the decimal point, ',' before it groups thousands; text in
+// quotes and other characters are copied; up to three sections separated by
+// ';' for positive, negative and zero values. The process separators are
+// used. Rounding is on the decimal value, half away from zero.
+std::string FormatFloat(const std::string& format, double value);
 
 }  // namespace plat

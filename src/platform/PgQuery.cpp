@@ -53,13 +53,6 @@ FieldType FieldTypeOfPgType(unsigned oid) {
     }
 }
 
-const char* FieldTypeName(FieldType t) {
-    static const char* names[] = {"ftString",    "ftMemo",      "ftInteger", "ftSmallint", "ftLargeint", "ftBCD",
-                                  "ftFloat",     "ftCurrency",  "ftBoolean", "ftDate",     "ftTime",     "ftDateTime",
-                                  "ftTimeStamp", "ftFixedChar", "ftBlob",    "ftGuid"};
-    return names[static_cast<int>(t)];
-}
-
 namespace {
 
 const char* kEmptyStatement = "Command text must not be empty";
@@ -178,6 +171,12 @@ int PgResult::RowCount() const { return PQntuples(res_); }
 int PgResult::FieldCount() const { return PQnfields(res_); }
 std::string PgResult::FieldName(int c) const { return PQfname(res_, c); }
 FieldType PgResult::DataType(int c) const { return FieldTypeOfPgType(PQftype(res_, c)); }
+int PgResult::Size(int c) const {
+    const Oid tipo = PQftype(res_, c);
+    const int modificador = PQfmod(res_, c);
+    // varchar and bpchar keep the width plus the 4 bytes of the length word.
+    return (tipo == 1043 || tipo == 1042) && modificador >= 4 ? modificador - 4 : 0;
+}
 bool PgResult::IsNull(int r, int c) const { return r < 0 || r >= RowCount() || PQgetisnull(res_, r, c); }
 
 std::string PgResult::Text(int r, int c) const {
@@ -329,6 +328,7 @@ PgField::PgField(std::shared_ptr<const PgResult> result, int row, int column)
 
 std::string PgField::FieldName() const { return result_->FieldName(column_); }
 FieldType PgField::DataType() const { return result_->DataType(column_); }
+int PgField::Size() const { return result_->Size(column_); }
 bool PgField::IsNull() const { return result_->IsNull(row_, column_); }
 std::string PgField::RawText() const { return result_->Text(row_, column_); }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/DateTime.h"
+#include "platform/FieldType.h"
 #include "platform/PgNamedParams.h"
 
 struct pg_result;
@@ -20,28 +21,8 @@ namespace plat {
 
 class PgConnection;
 
-enum class FieldType {
-    ftString,     // varchar and every type without an entry below
-    ftMemo,       // text
-    ftInteger,    // int4
-    ftSmallint,   // int2
-    ftLargeint,   // int8
-    ftBCD,        // numeric
-    ftFloat,      // float4, float8
-    ftCurrency,   // money
-    ftBoolean,    // bool
-    ftDate,       // date
-    ftTime,       // time
-    ftDateTime,   // timestamptz
-    ftTimeStamp,  // timestamp
-    ftFixedChar,  // bpchar, char(n)
-    ftBlob,       // bytea
-    ftGuid,       // uuid
-};
-
 // The one table from a PostgreSQL type (by its OID) to a field class.
 FieldType FieldTypeOfPgType(unsigned oid);
-const char* FieldTypeName(FieldType type);
 
 class PgResult;
 
@@ -52,6 +33,8 @@ public:
 
     std::string FieldName() const;
     FieldType DataType() const;
+    // Declared width of a varchar(n) or char(n) column; 0 for every other.
+    int Size() const;
     bool IsNull() const;
     // The text the server sent, untouched ("" for null).
     std::string RawText() const;
@@ -87,6 +70,7 @@ public:
     int FieldIndex(const std::string& name) const;  // -1 when missing
     std::string FieldName(int column) const;
     FieldType DataType(int column) const;
+    int Size(int column) const;  // as PgField::Size
     bool IsNull(int row, int column) const;
     std::string Text(int row, int column) const;
     int64_t RowsAffected() const;

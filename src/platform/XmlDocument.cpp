@@ -6,6 +6,7 @@
 #include <libxml/xmlsave.h>
 
 #include <algorithm>
+#include <limits>
 #include <mutex>
 
 #include "platform/Exceptions.h"
@@ -65,8 +66,24 @@ std::string QualifiedName(const xmlNode* node) {
     return Str(node->name);
 }
 
+std::vector<XmlAttribute> AttributesOf(xmlNode* node) {
+    std::vector<XmlAttribute> out;
+    for (xmlAttr* a = node->properties; a; a = a->next) {
+        XmlAttribute attr;
+        attr.name = a->ns && a->ns->prefix ? Str(a->ns->prefix) + ":" + Str(a->name) : Str(a->name);
+        // An attribute's children are its text and entity references;
+        // the value joins them resolved.
+        xmlChar* value = xmlNodeListGetString(node->doc, a->children, 1);
+        attr.value = Str(value);
+        xmlFree(value);
+        out.push_back(std::move(attr));
+    }
+    return out;
+}
+
 XmlElementInfo Info(xmlNode* node) {
     XmlElementInfo info;
+    info.attributes = AttributesOf(node);
     info.localName = Str(node->name);
     info.qualifiedName = QualifiedName(node);
     if (node->ns) info.namespaceUri = Str(node->ns->href);
@@ -106,16 +123,40 @@ XmlDocument::XmlDocument(XmlDocument&&) noexcept = default;
 XmlDocument& XmlDocument::operator=(XmlDocument&&) noexcept = default;
 XmlDocument::~XmlDocument() = default;
 
-XmlDocument XmlDocument::Parse(const std::string& text) {
+std::string XmlElement::LocalName() const { return Str(node_->name); }
+std::vector<XmlAttribute> XmlElement::Attributes() const { return AttributesOf(node_); }
+
+std::vector<XmlElement> XmlElement::Children() const {
+    std::vector<XmlElement> out;
+    for (xmlNode* n = node_->children; n; n = n->next)
+        if (n->type == XML_ELEMENT_NODE) out.emplace_back(n);
+    return out;
+}
+
+bool XmlElement::HasText() const {
+    for (xmlNode* n = node_->children; n; n = n->next) {
+        if (n->type == XML_CDATA_SECTION_NODE || n->type == XML_ENTITY_REF_NODE) return true;
+        if (n->type == XML_TEXT_NODE && !xmlIsBlankNode(n)) return true;
+    }
+    return false;
+}
+
+XmlDocument XmlDocument::Parse(const std::string& text) { return Parse(text, kMaxBytes); }
+
+XmlDocument XmlDocument::Parse(const std::string& text, size_t maxBytes) {
     InitOnce();
-    if (text.size() > kMaxBytes) throw EXmlError("XML maior que o limite de " + std::to_string(kMaxBytes) + " bytes");
+    if (text.size() > maxBytes) throw EXmlError("XML maior que o limite de " + std::to_string(maxBytes) + " bytes");
+    if (text.size() > static_cast<size_t>(std::numeric_limits<int>::max())) throw EXmlError("XML grande demais");
     if (text.empty()) throw EXmlError("XML vazio");
     std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxt*)> ctxt(xmlNewParserCtxt(), xmlFreeParserCtxt);
     if (!ctxt) throw EXmlError("Nao foi possivel criar o leitor de XML");
     // No NOENT (entities stay unexpanded), no DTDLOAD, no network; errors
     // are reported through the exception only. Blank text between elements
     // is dropped so that writing re-indents.
-    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOBLANKS;
+    int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOBLANKS;
+    // Beyond the terminal's limit, values (a Base64 blob) may pass the
+    // parser's 10 MB default for one text.
+    if (maxBytes > kMaxBytes) options |= XML_PARSE_HUGE;
     xmlDoc* raw = xmlCtxtReadMemory(ctxt.get(), text.data(), static_cast<int>(text.size()), nullptr, nullptr, options);
     auto impl = std::make_unique<Impl>();
     impl->doc.reset(raw);
@@ -175,6 +216,7 @@ std::string XmlDocument::Write(bool withDeclaration, size_t maxBytes, size_t& fu
 }
 
 XmlElementInfo XmlDocument::Root() const { return Info(xmlDocGetRootElement(impl_->doc.get())); }
+XmlElement XmlDocument::RootElement() const { return XmlElement(xmlDocGetRootElement(impl_->doc.get())); }
 
 std::vector<XmlElementInfo> XmlDocument::ChildrenOf(const std::string& localName) const {
     std::vector<XmlElementInfo> out;

@@ -1,7 +1,8 @@
 #pragma once
 // XML on libxml2 for the terminal exchange and the dataset packets.
 // Promises:
-// - Parse refuses (EXmlError) a body over kMaxBytes, text that is not
+// - Parse refuses (EXmlError) a body over its size limit (kMaxBytes unless
+//   the caller gives another), text that is not
 //   well-formed, and any document type declaration: no DTD is loaded, no
 //   entity is declared or expanded (only the five predefined ones and
 //   character references), nothing is fetched from the network.
@@ -14,17 +15,41 @@
 #include <string>
 #include <vector>
 
+struct _xmlNode;
+
 namespace plat {
 
 // Text escaped for an XML element or attribute value written by hand: '&',
 // '<', '>' and '"' become their predefined entities.
 std::string EscapeXmlText(const std::string& text);
 
+struct XmlAttribute {
+    std::string name;   // as written, e.g. "attrname"
+    std::string value;  // entities and character references resolved
+};
+
 struct XmlElementInfo {
     std::string qualifiedName;  // as written, e.g. "int:validador"
     std::string localName;
     std::string namespaceUri;
-    std::string text;  // text content, entities and character references resolved
+    std::string text;                      // text content, entities and character references resolved
+    std::vector<XmlAttribute> attributes;  // in document order
+};
+
+// One element of a parsed document, for walking it; valid while the
+// document lives.
+class XmlElement {
+public:
+    explicit XmlElement(_xmlNode* node) : node_(node) {}
+    std::string LocalName() const;
+    std::vector<XmlAttribute> Attributes() const;
+    // Element children in document order.
+    std::vector<XmlElement> Children() const;
+    // Whether the element directly holds text or CDATA other than blanks.
+    bool HasText() const;
+
+private:
+    _xmlNode* node_;
 };
 
 class XmlDocument {
@@ -32,6 +57,9 @@ public:
     static constexpr size_t kMaxBytes = 1024 * 1024;
 
     static XmlDocument Parse(const std::string& text);
+    // The same with the caller's size limit (data packets are larger than
+    // anything a terminal may send).
+    static XmlDocument Parse(const std::string& text, size_t maxBytes);
     static std::string Format(const std::string& text);
     // Whether `text` begins with an XML declaration (after a byte-order mark).
     static bool HasDeclaration(const std::string& text);
@@ -46,6 +74,7 @@ public:
     // the size of the whole text.
     std::string Write(bool withDeclaration, size_t maxBytes, size_t& fullBytes) const;
     XmlElementInfo Root() const;
+    XmlElement RootElement() const;
     // Element children, in document order, of the first element (depth
     // first, document order) whose local name is `localName`; empty when
     // there is no such element.

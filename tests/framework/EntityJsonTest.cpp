@@ -6,6 +6,7 @@
 #include "framework/ucEntity.h"
 #include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
+#include "platform/MemDataset.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ const std::string kInvalido = "Exception: O pacote JSON é inválido.  Classe: T
 
 }  // namespace
 
-TEST(EntityJson, CreateLoadsJsonAndRefusesXml) {
+TEST(EntityJson, CreateLoadsJsonAndXml) {
     auto vazio = TTesteJson::create("");
     EXPECT_EQ(vazio->Inteiro, 0);
     EXPECT_EQ(vazio->Texto, "");
@@ -59,8 +60,18 @@ TEST(EntityJson, CreateLoadsJsonAndRefusesXml) {
     EXPECT_EQ(e->Inteiro, 7);
     EXPECT_EQ(e->Texto, "abc");
 
-    EXPECT_EQ(Erro([] { TTesteJson::create("<?xml version=\"1.0\"?><DATAPACKET/>"); }),
-              "EConvertError: Pacote XML não suportado.  Classe: TTesteJson");
+    plat::MemDataset cds;
+    cds.FieldDefs().Add("INTEIRO", plat::FieldType::ftInteger);
+    cds.FieldDefs().Add("texto", plat::FieldType::ftString, 10);
+    cds.CreateDataSet();
+    cds.Append();
+    cds.Fields(0).SetAsInteger(8);
+    cds.Fields(1).SetAsString("de xml");
+    cds.Post();
+    auto x = TTesteJson::create(cds.XMLData());
+    EXPECT_EQ(x->Inteiro, 8);
+    EXPECT_EQ(x->Texto, "de xml");
+    EXPECT_EQ(Erro([] { TTesteJson::create("<?xml version=\"1.0\"?><DATAPACKET/>"); }).rfind("EXmlError: ", 0), 0u);
 }
 
 TEST(EntityJson, PacketShapes) {
@@ -94,8 +105,8 @@ TEST(EntityJson, PacketShapes) {
         {R"({"CAM":["Texto"],"DAD":{"a":1}})", kInvalido, 1, "antes"},
         {R"({"OBJ":5})", kInvalido, 1, "antes"},
         {R"({"OBJ":[5]})", kInvalido, 1, "antes"},
-        {R"({"Inteiro":5})", "EConvertError: Pacote JSON sem \"OBJ\" nem \"CAM\" não suportado.  Classe: TTesteJson", 1,
-         "antes"},
+        {R"({"Inteiro":5})", "", 5, "antes"},                // a bare object, in the standard form
+        {R"({"Inteiro":6,"X":{"OBJ":1}})", "", 6, "antes"},  // "OBJ" only deeper: the object itself
     };
     for (const auto& c : cases) {
         TTesteJson e;
@@ -175,7 +186,21 @@ TEST(EntityJson, SetValueFromJsonByPropertyType) {
         {"Momento", "null", "", [](auto& e) { return e.Momento == 0; }},
         {"Dia", "\"0\"", "", [](auto& e) { return e.Dia == 0; }},
         {"Hora", "0", "", [](auto& e) { return e.Hora == 0; }},
-        {"Momento", "\"17/12/2026 10:00:00\"", "EConvertError", [=](auto& e) { return e.Momento == kAntes; }},
+        {"Momento", "\"17/12/2026 10:00:00\"", "",
+         [](auto& e) {
+             return e.Momento == plat::EncodeDateTime({2026, 12, 17, 10, 0, 0, 0});
+         }},
+        {"Momento", "\"17/12/2026 25:00:00\"", "EConvertError", [=](auto& e) { return e.Momento == kAntes; }},
+        {"Dia", "\"01/02/2026\"", "",
+         [](auto& e) {
+             return e.Dia == plat::EncodeDateTime({2026, 2, 1});
+         }},
+        {"Dia", "\"01/02/2026 10:00\"", "EConvertError", [=](auto& e) { return e.Dia == kAntes; }},
+        {"Hora", "\"10:30:15\"", "",
+         [](auto& e) {
+             return e.Hora == plat::EncodeDateTime({1899, 12, 30, 10, 30, 15});
+         }},
+        {"Hora", "\"01/02/2026\"", "EConvertError", [=](auto& e) { return e.Hora == kAntes; }},
         {"Dia", "45000", "EConvertError", [=](auto& e) { return e.Dia == kAntes; }},
         {"Bytes", "\"AQI=\"", "Exception", [](auto& e) { return e.Bytes.empty(); }},
     };
@@ -198,6 +223,6 @@ TEST(EntityJson, SetValueFromJsonByPropertyType) {
     TTesteJson e;
     EXPECT_EQ(Erro([&] { e.SetValueFromJson(*e.Mapa().Propriedade("Bytes"), plat::Json("x")); }),
               "Exception: Tipo não suportado");
-    EXPECT_EQ(Erro([&] { e.SetValueFromJson(*e.Mapa().Propriedade("Dia"), plat::Json("01/02/2026")); }),
-              "EConvertError: Data em texto não suportada no atributo Dia: '01/02/2026'");
+    EXPECT_EQ(Erro([&] { e.SetValueFromJson(*e.Mapa().Propriedade("Dia"), plat::Json("31/02/2026")); }),
+              "EConvertError: '31/02/2026' is not a valid date");
 }

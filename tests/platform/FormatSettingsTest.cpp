@@ -165,3 +165,27 @@ TEST(DateTime, RoundTripsThroughTimePoints) {
     TDateTime dt = EncodeDateTime({2023, 11, 5, 8, 30, 0, 250});
     EXPECT_NEAR(FromTimePoint(ToTimePoint(dt)), dt, 1e-9);
 }
+
+TEST(FormatFloat, FollowsThePatternsOfTheDisplayFormats) {
+    struct Case {
+        const char* format;
+        double value;
+        const char* text;
+    } cases[] = {
+        {"#,###,##0.00", 1234567.5, "1.234.567,50"},
+        {"#,###,##0.00", 0, "0,00"},
+        {"#,###,##0.00", -1234.565, "-1.234,57"},
+        {"#,###,##0.0", 0.05, "0,1"},
+        {"#,###,##0.000000", 1.5, "1,500000"},
+        {"0.##", 2.5, "2,5"},
+        {"0.##", 2, "2"},
+        {"#.##", 0.5, ",5"},
+        {"000", 7, "007"},
+        {"R$ #,##0.00", 10, "R$ 10,00"},
+        {"0.00;(0.00)", -3, "(3,00)"},
+        {"0.00;-0.00;'zero'", 0, "zero"},
+        {"#,##0", 999.5, "1.000"},
+        {"0.00", -0.001, "0,00"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FormatFloat(c.format, c.value), c.text) << c.format << " " << c.value;
+}

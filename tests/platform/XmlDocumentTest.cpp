@@ -76,3 +76,26 @@ TEST(XmlDocumentTest, WritesTheBeginningOfALargeDocumentAndItsFullSize) {
         }
     }
 }
+
+TEST(XmlDocumentTest, ElementsGiveTheirAttributesResolved) {
+    auto doc = plat::XmlDocument::Parse("<r a=\"1\" b=\"x&amp;y&#13;&#10;&#9;\"><c d=\"\"/>texto<e/></r>");
+    const plat::XmlElement root = doc.RootElement();
+    EXPECT_EQ(root.LocalName(), "r");
+    const auto attrs = root.Attributes();
+    ASSERT_EQ(attrs.size(), 2u);
+    EXPECT_EQ(attrs[0].name, "a");
+    EXPECT_EQ(attrs[1].value, "x&y\r\n\t");
+    EXPECT_EQ(doc.Root().attributes.size(), 2u);
+    const auto kids = root.Children();
+    ASSERT_EQ(kids.size(), 2u);
+    EXPECT_EQ(kids[0].Attributes()[0].name, "d");
+    EXPECT_TRUE(root.HasText());
+    EXPECT_FALSE(kids[0].HasText());
+}
+
+TEST(XmlDocumentTest, TheSizeLimitIsTheCallersChoice) {
+    const std::string big = "<r>" + std::string(plat::XmlDocument::kMaxBytes, 'x') + "</r>";
+    EXPECT_THROW(plat::XmlDocument::Parse(big), plat::EXmlError);
+    EXPECT_NO_THROW(plat::XmlDocument::Parse(big, 2 * plat::XmlDocument::kMaxBytes));
+    EXPECT_THROW(plat::XmlDocument::Parse("<r>12345</r>", 8), plat::EXmlError);
+}

@@ -1,0 +1,389 @@
+// Datasets to JSON and back.
+#include <cmath>
+#include <optional>
+
+#include "framework/ucGlobal.h"
+#include "framework/ucLog.h"
+#include "framework/ucUtilsDS.h"
+#include "framework/ucUtilsXE.h"
+#include "platform/DateConvert.h"
+#include "platform/Exceptions.h"
+#include "platform/FormatSettings.h"
+#include "platform/Iso8601.h"
+#include "platform/JsonReader.h"
+#include "platform/TextCodec.h"
+
+using plat::FieldType;
+
+namespace {
+
+// Keeps a dataset's screen updates suspended for a scope.
+class ControlesSuspensos {
+public:
+    explicit ControlesSuspensos(plat::MemDataset& ds) : ds_(ds) { ds_.DisableControls(); }
+    ~ControlesSuspensos() { ds_.EnableControls(); }
+    ControlesSuspensos(const ControlesSuspensos&) = delete;
+    ControlesSuspensos& operator=(const ControlesSuspensos&) = delete;
+
+private:
+    plat::MemDataset& ds_;
+};
+
+double Finito(const plat::MemField& f) {
+    const double d = f.AsFloat();
+    if (!std::isfinite(d)) throw plat::EConvertError("'" + f.AsString() + "' não é um número finito");
+    return d;
+}
+
+// A null field writes JSON null: 0 or "" would read back as a value.
+plat::Json ValorDaLinha(const plat::MemField& f) {
+    if (f.IsNull()) return nullptr;
+    switch (f.DataType()) {
+        case FieldType::ftInteger:
+            return f.AsInteger();
+        case FieldType::ftFloat:
+        case FieldType::ftFMTBcd:
+        case FieldType::ftBCD:
+            return Finito(f);
+        case FieldType::ftBoolean:
+            return f.AsBoolean();
+        default:
+            return f.AsString();
+    }
+}
+
+plat::Json ValorDaLinhaJArray(const plat::MemField& f) {
+    if (f.IsNull()) return nullptr;
+    switch (f.DataType()) {
+        case FieldType::ftInteger:
+            return f.AsInteger();
+        case FieldType::ftFloat:
+            return Finito(f);
+        case FieldType::ftBoolean:
+            return f.AsBoolean();
+        case FieldType::ftDateTime: {
+            const double d = f.AsDateTime();
+            return plat::FormatDateTime(d == std::trunc(d) ? "dd/mm/yyyy" : "dd/mm/yyyy hh:nn:ss", d);
+        }
+        case FieldType::ftDate:
+            return plat::FormatDateTime("dd/mm/yyyy", f.AsDateTime());
+        default:
+            return f.AsString();
+    }
+}
+
+}  // namespace
+
+std::string UtilsXE::CdsToJson(plat::MemDataset& Cds, const std::string& psProperty, bool pbRetornoPadrao) {
+    plat::Json linhas = plat::Json::array();
+    {
+        ControlesSuspensos suspensos(Cds);
+        std::string campo;
+        try {
+            if (Cds.Active()) {
+                for (Cds.First(); !Cds.Eof(); Cds.Next()) {
+                    plat::Json linha = plat::Json::object();
+                    for (int i = 0; i < Cds.FieldCount(); ++i) {
+                        const plat::MemField& f = Cds.Fields(i);
+                        campo = f.FieldName();
+                        linha[f.FieldName()] = ValorDaLinha(f);
+                    }
+                    linhas.push_back(std::move(linha));
+                }
+            }
+        } catch (const std::exception& e) {
+            GravarLogErro("CdsToJson " + campo + ": " + e.what());
+        }
+    }
+    const std::string arrayTexto = plat::WriteJson(linhas);
+    if (pbRetornoPadrao) return RetornaObjeto(arrayTexto, "OBJ");
+    if (psProperty.empty()) return arrayTexto;
+    plat::Json o = plat::Json::object();
+    o[psProperty] = std::move(linhas);
+    return plat::WriteJson(o);
+}
+
+std::string UtilsXE::CdsToJsonObject(const plat::MemDataset& Cds) {
+    plat::Json linha = plat::Json::object();
+    if (Cds.Active() && !Cds.IsEmpty())
+        for (int i = 0; i < Cds.FieldCount(); ++i) linha[Cds.Fields(i).FieldName()] = ValorDaLinha(Cds.Fields(i));
+    return plat::WriteJson(linha);
+}
+
+std::string UtilsXE::CdsXmlToJson(const std::string& psParametro, const std::string& psProperty) {
+    plat::MemDataset ds;
+    ds.SetXMLData(psParametro);
+    return CdsToJson(ds, psProperty, false);
+}
+
+std::string UtilsXE::CdsXmlToJsonWRITER(plat::MemDataset& Cds, const std::string& psProperty) {
+    plat::Json linhas = plat::Json::array();
+    if (Cds.Active()) {
+        ControlesSuspensos suspensos(Cds);
+        for (Cds.First(); !Cds.Eof(); Cds.Next()) {
+            plat::Json linha = plat::Json::object();
+            for (int i = 0; i < Cds.FieldCount(); ++i) linha[Cds.Fields(i).FieldName()] = Cds.Fields(i).AsString();
+            linhas.push_back(std::move(linha));
+        }
+    }
+    plat::Json o = plat::Json::object();
+    o[psProperty] = std::move(linhas);
+    // Only strings inside: nlohmann's indented form is the platform writer's.
+    return o.dump(2, ' ', false, plat::Json::error_handler_t::replace);
+}
+
+void UtilsXE::cdsParaJArray(plat::MemDataset& pCds_Dados, plat::Json& JsonArray) {
+    if (!pCds_Dados.Active() || pCds_Dados.IsEmpty()) return;
+    if (!JsonArray.is_array()) JsonArray = plat::Json::array();
+    for (pCds_Dados.First(); !pCds_Dados.Eof(); pCds_Dados.Next()) {
+        plat::Json linha = plat::Json::object();
+        for (int i = 0; i < pCds_Dados.FieldCount(); ++i) {
+            const plat::MemField& f = pCds_Dados.Fields(i);
+            linha[plat::UpperCase(f.FieldName())] = ValorDaLinhaJArray(f);
+        }
+        JsonArray.push_back(std::move(linha));
+    }
+}
+
+// ---- JSON to dataset ------------------------------------------------------
+
+namespace {
+
+struct Membro {
+    std::string nome;
+    plat::JsonToken tipo;
+    std::string texto;
+    std::int64_t inteiro = 0;
+    double real = 0;
+    bool logico = false;
+};
+
+// A text the process format reads as a date-time: "/" at the third and
+// sixth characters, 8, 10, 17 or 19 characters long, a value above zero.
+bool PareceData(const std::string& t) {
+    if (t.find('/') == std::string::npos) return false;
+    if (t.size() != 8 && t.size() != 10 && t.size() != 17 && t.size() != 19) return false;
+    if (t[2] != '/' || t[5] != '/') return false;
+    plat::TDateTime d = 0;
+    return plat::TryStrToDateTime(t, d) && d > 0;
+}
+
+// The field type a member creates.
+FieldType TipoNovo(const Membro& m) {
+    switch (m.tipo) {
+        case plat::JsonToken::Integer:
+            // Beyond 32 bits an integer field would refuse the value.
+            return m.inteiro < INT32_MIN || m.inteiro > INT32_MAX ? FieldType::ftLargeint : FieldType::ftInteger;
+        case plat::JsonToken::Float:
+            return FieldType::ftFloat;
+        case plat::JsonToken::Boolean:
+            return FieldType::ftBoolean;
+        case plat::JsonToken::Date:
+            return FieldType::ftDateTime;
+        default:
+            return PareceData(m.texto) ? FieldType::ftDateTime : FieldType::ftString;
+    }
+}
+
+void Gravar(plat::MemField& f, const Membro& m) {
+    if (plat::IsTextFieldType(f.DataType())) return f.SetAsString(m.texto);
+    switch (m.tipo) {
+        case plat::JsonToken::Integer:
+            return f.SetAsLargeInt(m.inteiro);
+        case plat::JsonToken::Float:
+            return f.SetAsFloat(m.real);
+        case plat::JsonToken::Boolean:
+            return f.SetAsBoolean(m.logico);
+        case plat::JsonToken::Date:
+            return f.SetAsDateTime(plat::ISO8601ToDate(m.texto));
+        default:
+            return f.SetAsString(m.texto);
+    }
+}
+
+class LeitorLinhas {
+public:
+    LeitorLinhas(plat::MemDataset& ds, bool criar) : ds_(ds), criar_(criar) {}
+
+    // Reads the rows of the value whose first token the reader stands on:
+    // an array's objects, or one object.
+    void Ler(plat::TJsonTextReader& r) {
+        if (r.TokenType() == plat::JsonToken::StartObject) {
+            LerObjeto(r);
+            return;
+        }
+        if (r.TokenType() != plat::JsonToken::StartArray) return;
+        while (r.Read()) {
+            const plat::JsonToken t = r.TokenType();
+            if (t == plat::JsonToken::EndArray) return;
+            if (t == plat::JsonToken::StartObject)
+                LerObjeto(r);
+            else if (t == plat::JsonToken::StartArray)
+                r.Skip();  // a nested array holds no rows of this one
+        }
+    }
+
+private:
+    void LerObjeto(plat::TJsonTextReader& r) {
+        std::vector<Membro> membros;
+        std::string pendente;
+        while (r.Read()) {
+            const plat::JsonToken t = r.TokenType();
+            if (t == plat::JsonToken::EndObject) break;
+            if (t == plat::JsonToken::PropertyName) {
+                pendente = r.Value();
+            } else if (t == plat::JsonToken::StartObject || t == plat::JsonToken::StartArray) {
+                r.Skip();
+            } else if (t != plat::JsonToken::Null) {
+                Membro m{pendente, t, r.Value()};
+                if (t == plat::JsonToken::Integer) m.inteiro = r.AsInt64();
+                if (t == plat::JsonToken::Float) m.real = r.AsDouble();
+                if (t == plat::JsonToken::Boolean) m.logico = r.AsBoolean();
+                membros.push_back(std::move(m));
+            }
+        }
+        GravarLinha(membros);
+    }
+
+    void CriarCampos(const std::vector<Membro>& membros) {
+        std::vector<const Membro*> novos;
+        for (const Membro& m : membros) {
+            bool existe = ds_.Active() && ds_.FindField(m.nome);
+            for (const Membro* n : novos) existe = existe || plat::UpperCase(n->nome) == plat::UpperCase(m.nome);
+            if (!existe && !m.nome.empty()) novos.push_back(&m);
+        }
+        if (novos.empty()) return;
+        // The rebuild keeps posted rows only: a row the caller is filling
+        // is taken up again after it.
+        const bool inserindo = ds_.State() == plat::DataSetState::dsInsert;
+        const bool editando = ds_.State() == plat::DataSetState::dsEdit;
+        if (inserindo) ds_.Cancel();
+        if (editando) ds_.Post();
+        const int linha = ds_.Active() ? ds_.RecNo() : 0;
+        const bool vazio = !ds_.Active() || ds_.IsEmpty();
+        for (const Membro* m : novos) {
+            try {
+                const FieldType tipo = TipoNovo(*m);
+                // Null in every row it finds: earlier rows had no such member.
+                UtilsDS::Campo_Insere(ds_, m->nome, plat::FieldValue{}, tipo, tipo == FieldType::ftString ? 255 : 10,
+                                      nullptr);
+            } catch (const std::exception& e) {
+                GravarLogErro("JsonToCds " + m->nome + " - " + m->texto + ": " + e.what());
+            }
+        }
+        // An empty dataset comes back with one row of nulls.
+        if (vazio && ds_.Active()) ds_.EmptyDataSet();
+        if (ds_.Active() && linha > 0 && linha <= ds_.RecordCount()) ds_.SetRecNo(linha);
+        if (inserindo && ds_.Active()) ds_.Append();
+        if (editando && ds_.Active()) ds_.Edit();
+    }
+
+    void GravarLinha(const std::vector<Membro>& membros) {
+        if (criar_) CriarCampos(membros);
+        if (!ds_.Active()) return;
+        // A row the caller put in edit or insert state takes the first object;
+        // every other object is a new row.
+        const bool emEdicao = ds_.State() == plat::DataSetState::dsEdit || ds_.State() == plat::DataSetState::dsInsert;
+        if (!emEdicao || !primeiro_) {
+            if (emEdicao) ds_.Post();
+            ds_.Append();
+        }
+        primeiro_ = false;
+        for (const Membro& m : membros) {
+            plat::MemField* f = ds_.FindField(m.nome);
+            if (!f) continue;
+            try {
+                Gravar(*f, m);
+            } catch (const std::exception& e) {
+                GravarLogErro("JsonToCds " + m.nome + " - " + m.texto + ": " + e.what());
+            }
+        }
+        try {
+            ds_.Post();
+        } catch (const std::exception& e) {
+            GravarLogErro("JsonToCds " + std::string("Post") + " - : " + e.what());
+            ds_.Cancel();
+        }
+    }
+
+    plat::MemDataset& ds_;
+    bool criar_;
+    bool primeiro_ = true;
+};
+
+// The JSON a string value holds, when it holds an array or an object.
+std::optional<std::string> JsonEmTexto(const plat::TJsonTextReader& r) {
+    if (r.TokenType() != plat::JsonToken::String) return std::nullopt;
+    const std::string& t = r.Value();
+    const size_t i = t.find_first_not_of(" \t\r\n");
+    if (i == std::string::npos || (t[i] != '[' && t[i] != '{')) return std::nullopt;
+    if (!plat::ParseJson(t)) return std::nullopt;
+    return t;
+}
+
+}  // namespace
+
+void UtilsXE::JsonToCds(plat::MemDataset& Cds, const std::string& psJson, const std::string& psProperty,
+                        bool pbPermiteInserirCampo, bool pbLimpar) {
+    if (pbLimpar) UtilsDS::Limpar(&Cds, false, false);
+    LeitorLinhas linhas(Cds, pbPermiteInserirCampo);
+    try {
+        plat::TJsonTextReader r(psJson);
+        const bool procurar = !psProperty.empty() && psJson.find(psProperty) != std::string::npos;
+        if (procurar) {
+            bool achou = false;
+            while (!achou && r.Read())
+                achou = r.TokenType() == plat::JsonToken::PropertyName && r.Value() == psProperty;
+            if (!achou || !r.Read()) return;
+            // The standard form carries its rows as a string of JSON.
+            if (auto interno = JsonEmTexto(r)) {
+                plat::TJsonTextReader ri(*interno);
+                if (ri.Read()) linhas.Ler(ri);
+                return;
+            }
+        } else if (!r.Read()) {
+            return;
+        }
+        linhas.Ler(r);
+    } catch (const plat::EJsonReaderError& e) {
+        GravarLogErro("JsonToCds - : " + std::string(e.what()));
+    }
+}
+
+void UtilsXE::JsonToCds(std::unique_ptr<plat::MemDataset>& Cds, const std::string& psJson,
+                        const std::string& psProperty, bool pbPermiteInserirCampo, bool pbLimpar) {
+    if (!Cds) Cds = std::make_unique<plat::MemDataset>();
+    JsonToCds(*Cds, psJson, psProperty, pbPermiteInserirCampo, pbLimpar);
+}
+
+void UtilsXE::JsonArrayToCds(std::unique_ptr<plat::MemDataset>& Cds, const std::string& psJson,
+                             const std::string& psProperty, bool pbPermiteInserirCampo, bool pbLimpar,
+                             bool pbGerenciarInclusao) {
+    if (!Cds) Cds = std::make_unique<plat::MemDataset>();
+    if (psJson.empty()) {
+        UtilsDS::Limpar(Cds.get(), false, false);
+        return;
+    }
+    const auto lista = plat::ParseJson(psJson);
+    if (!lista || !lista->is_array()) throw plat::EConvertError("O texto não é um array JSON");
+    if (pbLimpar) UtilsDS::Limpar(Cds.get(), false, false);
+    for (const auto& elemento : *lista) {
+        if (pbGerenciarInclusao && Cds->Active()) {
+            try {
+                Cds->Append();
+            } catch (const std::exception&) {
+            }
+        }
+        JsonToCds(*Cds, plat::WriteJson(elemento), psProperty, pbPermiteInserirCampo, false);
+        if (pbGerenciarInclusao &&
+            (Cds->State() == plat::DataSetState::dsEdit || Cds->State() == plat::DataSetState::dsInsert))
+            Cds->Post();
+    }
+    if (Cds->Active()) Cds->First();
+}
+
+std::string UtilsXE::JsonToXml(const std::string& psJson, const std::string& psProperty) {
+    plat::MemDataset ds;
+    JsonToCds(ds, psJson, psProperty, true, true);
+    return ds.Active() ? ds.XMLData() : std::string();
+}

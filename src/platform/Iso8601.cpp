@@ -1,0 +1,147 @@
+#include "platform/Iso8601.h"
+
+#include <cmath>
+#include <ctime>
+
+#include "platform/Exceptions.h"
+
+namespace plat {
+
+namespace {
+
+std::string Pad(int v, int width) {
+    std::string s = std::to_string(v < 0 ? -v : v);
+    if (static_cast<int>(s.size()) < width) s.insert(0, static_cast<size_t>(width) - s.size(), '0');
+    return s;
+}
+
+std::tm TmDe(const DateTimeParts& p) {
+    std::tm t{};
+    t.tm_year = p.year - 1900;
+    t.tm_mon = p.month - 1;
+    t.tm_mday = p.day;
+    t.tm_hour = p.hour;
+    t.tm_min = p.minute;
+    t.tm_sec = p.second;
+    t.tm_isdst = -1;
+    return t;
+}
+
+bool Digitos(const std::string& s, size_t& i, size_t n, int& v) {
+    if (i + n > s.size()) return false;
+    v = 0;
+    for (size_t k = 0; k < n; ++k, ++i) {
+        if (s[i] < '0' || s[i] > '9') return false;
+        v = v * 10 + (s[i] - '0');
+    }
+    return true;
+}
+
+int DiasNoMes(int ano, int mes) {
+    static const int dias[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool bissexto = (ano % 4 == 0 && ano % 100 != 0) || ano % 400 == 0;
+    return mes == 2 && bissexto ? 29 : dias[mes - 1];
+}
+
+struct Lido {
+    DateTimeParts p;
+    bool temHora = false;
+    bool temZona = false;
+    int zonaMinutos = 0;
+};
+
+bool Ler(const std::string& s, Lido& r) {
+    size_t i = 0;
+    DateTimeParts& p = r.p;
+    if (!Digitos(s, i, 4, p.year) || i >= s.size() || s[i++] != '-' || !Digitos(s, i, 2, p.month) || i >= s.size() ||
+        s[i++] != '-' || !Digitos(s, i, 2, p.day))
+        return false;
+    if (p.year < 1 || p.month < 1 || p.month > 12 || p.day < 1 || p.day > DiasNoMes(p.year, p.month)) return false;
+    if (i == s.size()) return true;
+    if (s[i] != 'T' && s[i] != ' ') return false;
+    ++i;
+    if (!Digitos(s, i, 2, p.hour) || i >= s.size() || s[i++] != ':' || !Digitos(s, i, 2, p.minute)) return false;
+    r.temHora = true;
+    if (i < s.size() && s[i] == ':') {
+        ++i;
+        if (!Digitos(s, i, 2, p.second)) return false;
+        r.temHora = true;
+        if (i < s.size() && (s[i] == '.' || s[i] == ',')) {
+            ++i;
+            int ms = 0, n = 0;
+            while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+                if (n < 3) ms = ms * 10 + (s[i] - '0');
+                ++n;
+                ++i;
+            }
+            if (n == 0) return false;
+            for (; n < 3; ++n) ms *= 10;
+            p.millisecond = ms;
+        }
+    }
+    if (p.hour > 23 || p.minute > 59 || p.second > 59) return false;
+    if (i == s.size()) return true;
+    r.temZona = true;
+    if (s[i] == 'Z' || s[i] == 'z') return ++i == s.size();
+    if (s[i] != '+' && s[i] != '-') return false;
+    const int sinal = s[i++] == '-' ? -1 : 1;
+    int hh = 0, mm = 0;
+    if (!Digitos(s, i, 2, hh)) return false;
+    if (i < s.size() && s[i] == ':') ++i;
+    if (i < s.size() && !Digitos(s, i, 2, mm)) return false;
+    if (hh > 23 || mm > 59 || i != s.size()) return false;
+    r.zonaMinutos = sinal * (hh * 60 + mm);
+    return true;
+}
+
+}  // namespace
+
+int LocalOffsetMinutes(TDateTime localValue) {
+    const DateTimeParts p = DecodeDateTime(localValue);
+    std::tm local = TmDe(p);
+    std::tm utc = TmDe(p);
+    const time_t comoLocal = std::mktime(&local);
+    const time_t comoUtc = timegm(&utc);
+    return static_cast<int>((comoUtc - comoLocal) / 60);
+}
+
+std::string DateToISO8601(TDateTime value) {
+    const DateTimeParts p = DecodeDateTime(value);
+    const int offset = LocalOffsetMinutes(value);
+    return Pad(p.year, 4) + "-" + Pad(p.month, 2) + "-" + Pad(p.day, 2) + "T" + Pad(p.hour, 2) + ":" +
+           Pad(p.minute, 2) + ":" + Pad(p.second, 2) + "." + Pad(p.millisecond, 3) + (offset < 0 ? "-" : "+") +
+           Pad(std::abs(offset) / 60, 2) + ":" + Pad(std::abs(offset) % 60, 2);
+}
+
+bool TryISO8601ToDate(const std::string& text, TDateTime& value) {
+    Lido r;
+    if (!Ler(text, r)) return false;
+    if (!r.temZona) {
+        value = EncodeDateTime(r.p);
+        return true;
+    }
+    std::tm utc = TmDe(r.p);
+    const time_t instante = timegm(&utc) - static_cast<time_t>(r.zonaMinutos) * 60;
+    // Through time_t, not a chrono time point: nanosecond clocks end in 2262.
+    std::tm local{};
+    if (!localtime_r(&instante, &local)) return false;
+    const DateTimeParts p{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,  local.tm_hour,
+                          local.tm_min,         local.tm_sec,     r.p.millisecond};
+    if (p.year < 1 || p.year > 9999) return false;
+    value = EncodeDateTime(p);
+    return true;
+}
+
+TDateTime ISO8601ToDate(const std::string& text) {
+    TDateTime v = 0;
+    if (!TryISO8601ToDate(text, v)) throw EConvertError("'" + text + "' is not a valid ISO 8601 date");
+    return v;
+}
+
+bool IsISO8601DateTime(const std::string& text) {
+    if (text.size() < 19 || text[10] != 'T' || text[16] != ':') return false;
+    Lido r;
+    return Ler(text, r) && r.temHora;
+}
+
+}  // namespace plat

@@ -1,0 +1,231 @@
+#pragma once
+// The in-memory dataset that the client datasets stand on: field
+// definitions, rows of typed values with null, a cursor, the edit cycle
+// (append/insert/edit, post, cancel, delete) and the XML data packet.
+// Promises:
+// - Field names are found ignoring letter case. FieldByName throws
+//   EDatabaseError "Field '<name>' not found"; FindField gives nullptr.
+// - A field's text (AsString) is rendered as PgField::AsString renders a
+//   column of the same class (process decimal separator, dates
+//   "dd/mm/yyyy hh:nn:ss" with the time left out at midnight, booleans
+//   "True"/"False", bytes as their bytes, null as ""). DisplayText applies
+//   the display format of date, time and number fields.
+// - Text written into a field is parsed by the field's type; text that does
+//   not convert, and an integer outside the field's range (ftSmallint 16
+//   bits, ftWord 0..65535, ftInteger/ftAutoInc 32 bits, ftLargeint 64 bits),
+//   throws EConvertError and leaves the value as it was.
+// - Text fields keep all their text: the size is a declaration, never a cut.
+// - Post checks required fields (EDatabaseError "Field '<name>' must have a
+//   value"); moving the cursor or appending while editing posts first.
+// - A field of type ftVariant, ftArray or ftUnknown, a name used twice or an
+//   empty name is refused by CreateDataSet (EDatabaseError naming it).
+// - Data() is a deep copy of structure and rows; SetData replaces both and
+//   opens the dataset on its first row.
+// - XMLData()/SetXMLData() is the XML data packet (MemDatasetPacket.cpp):
+//   a packet that cannot be read leaves the dataset unchanged (EXmlError).
+// Not here yet: filters, Locate, bookmarks, parameters.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/DateTime.h"
+#include "platform/FieldType.h"
+
+namespace plat {
+
+// One cell's value. A field holds, by its type: int64_t for the integer
+// types, double for the float and decimal types and for dates and times
+// (TDateTime), bool for ftBoolean, std::string for text and bytes;
+// std::monostate is null.
+using FieldValue = std::variant<std::monostate, int64_t, double, bool, std::string>;
+
+struct FieldDef {
+    std::string Name;
+    FieldType DataType = FieldType::ftString;
+    int Size = 0;  // text fields: declared width in characters; 0 otherwise
+    bool Required = false;
+    int FieldNo = 0;  // 1-based position, set by CreateDataSet
+};
+
+// The structure and rows of a dataset, as Data() hands them over.
+struct MemDatasetData {
+    std::vector<FieldDef> Fields;
+    std::vector<std::vector<FieldValue>> Rows;  // one value per field, in field order
+};
+
+enum class DataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
+
+class FieldDefList {
+public:
+    // Adds a definition; nothing is checked until CreateDataSet.
+    FieldDef& Add(const std::string& name, FieldType type, int size = 0, bool required = false);
+    void Clear() { defs_.clear(); }
+    int Count() const { return static_cast<int>(defs_.size()); }
+    FieldDef& operator[](int i) { return defs_.at(static_cast<size_t>(i)); }
+    const FieldDef& operator[](int i) const { return defs_.at(static_cast<size_t>(i)); }
+    // Position of the definition named so (letter case ignored), -1 when none.
+    int IndexOf(const std::string& name) const;
+    void Remove(int i);
+    const std::vector<FieldDef>& Items() const { return defs_; }
+
+private:
+    std::vector<FieldDef> defs_;
+};
+
+class MemDataset;
+
+// A field of an open dataset; its value is that of the current row (or of
+// the row being edited). Owned by the dataset; valid until the dataset is
+// closed or its structure replaced.
+class MemField {
+public:
+    MemField(MemDataset& dataset, int index);
+
+    const std::string& FieldName() const;
+    FieldType DataType() const;
+    int Size() const;
+    bool Required() const;
+    int FieldNo() const;
+    int Index() const { return index_; }
+    MemDataset& DataSet() const { return *dataset_; }
+
+    // Formats of the original platform: date fields take FormatDateTime's
+    // tokens, number fields "#,##0.00"-style patterns. Kept with the field
+    // until the dataset is closed.
+    const std::string& DisplayFormat() const { return displayFormat_; }
+    void SetDisplayFormat(const std::string& format) { displayFormat_ = format; }
+    const std::string& EditFormat() const { return editFormat_; }
+    void SetEditFormat(const std::string& format) { editFormat_ = format; }
+
+    bool IsNull() const;
+    void Clear();  // sets null; needs edit or insert state
+
+    const FieldValue& Value() const;
+    // Converts the value to the field's kind (text parsed as by SetAsString);
+    // std::monostate sets null.
+    void SetValue(const FieldValue& value);
+
+    std::string AsString() const;
+    std::string DisplayText() const;
+    // Null gives 0, false or the zero date; a text that does not convert
+    // throws EConvertError.
+    int32_t AsInteger() const;
+    int64_t AsLargeInt() const;
+    double AsFloat() const;
+    bool AsBoolean() const;
+    TDateTime AsDateTime() const;
+
+    // Writers need edit or insert state (EDatabaseError otherwise).
+    void SetAsString(const std::string& text);
+    void SetAsInteger(int32_t value);
+    void SetAsLargeInt(int64_t value);
+    void SetAsFloat(double value);
+    void SetAsBoolean(bool value);
+    void SetAsDateTime(TDateTime value);
+
+private:
+    MemDataset* dataset_;
+    int index_;
+    std::string displayFormat_;
+    std::string editFormat_;
+};
+
+class MemDataset {
+public:
+    // Largest XML data packet read (SetXMLData, LoadFromFile).
+    static constexpr size_t kMaxPacketBytes = size_t{256} * 1024 * 1024;
+
+    MemDataset();
+    virtual ~MemDataset();
+    MemDataset(const MemDataset&) = delete;
+    MemDataset& operator=(const MemDataset&) = delete;
+
+    FieldDefList& FieldDefs() { return fieldDefs_; }
+    const FieldDefList& FieldDefs() const { return fieldDefs_; }
+
+    // Creates the fields from FieldDefs and opens the dataset empty.
+    virtual void CreateDataSet();
+    // Closes: rows and fields are dropped, the definitions stay.
+    void Close();
+    bool Active() const { return state_ != DataSetState::dsInactive; }
+    DataSetState State() const { return state_; }
+
+    int FieldCount() const { return static_cast<int>(fields_.size()); }
+    MemField& Fields(int i) const;
+    MemField& FieldByName(const std::string& name) const;
+    MemField* FindField(const std::string& name) const;
+
+    // Navigation; each posts a row being edited first.
+    virtual void First();
+    void Last();
+    void Next();
+    void Prior();
+    bool Eof() const;
+    bool Bof() const;
+    bool IsEmpty() const;
+    int RecordCount() const;
+    // 1-based position of the current row; 0 on an empty dataset or while
+    // a new row is being inserted. Setting it moves there.
+    int RecNo() const;
+    void SetRecNo(int recNo);
+
+    // The edit cycle. Append adds the new row at the end, Insert before the
+    // current one; the new row is visible only after Post. Cancel drops the
+    // changes (and a new row). Delete removes the current row (the cursor
+    // stays at the same position, or the last row).
+    virtual void Append();
+    virtual void Insert();
+    virtual void Edit();
+    void Post();
+    void Cancel();
+    virtual void Delete();
+    // Removes every row, keeps the structure.
+    virtual void EmptyDataSet();
+
+    // Nesting counter of screen updates; no screen here, but callers keep
+    // their pairs balanced.
+    void DisableControls() { ++controlsDisabled_; }
+    void EnableControls();
+    bool ControlsDisabled() const { return controlsDisabled_ > 0; }
+
+    // Deep copy of structure and rows (a row being edited is not in it).
+    MemDatasetData Data() const;
+    // Replaces structure and rows (the definitions are checked as by
+    // CreateDataSet; values converted to the fields' kinds) and opens the
+    // dataset on the first row. Throws and leaves the dataset unchanged
+    // when the data cannot be taken.
+    void SetData(const MemDatasetData& data);
+
+    // The XML data packet of the structure and rows.
+    std::string XMLData() const;
+    // Reads a packet (at most kMaxPacketBytes) into the dataset as SetData.
+    void SetXMLData(const std::string& packet);
+    // Writes XMLData() to a file (EInOutError when it cannot).
+    void SaveToFile(const std::string& path) const;
+    void LoadFromFile(const std::string& path);
+
+protected:
+    friend class MemField;
+    const FieldValue& CellValue(int field) const;
+    void SetCellValue(int field, FieldValue value);
+
+private:
+    void CheckActive() const;
+    void CheckBrowseMode();  // posts a pending edit
+    void RebuildFields(const std::vector<FieldDef>& defs);
+
+    FieldDefList fieldDefs_;
+    std::vector<FieldDef> defs_;  // of the fields created, which FieldDefs may no longer match
+    std::vector<std::unique_ptr<MemField>> fields_;
+    std::vector<std::vector<FieldValue>> rows_;
+    std::vector<FieldValue> editBuffer_;
+    DataSetState state_ = DataSetState::dsInactive;
+    int current_ = 0;  // 0-based index of the current row
+    bool eof_ = true, bof_ = true;
+    bool appending_ = false;  // dsInsert: at the end (Append) or before current_ (Insert)
+    int controlsDisabled_ = 0;
+};
+
+}  // namespace plat

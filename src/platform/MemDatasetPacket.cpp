@@ -1,0 +1,475 @@
+// The XML data packet of MemDataset: written with libxml2's writer (which
+// escapes '&', '<', '"' and CR, LF, TAB in attribute values), read through
+// XmlDocument. Layout:
+//   <?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+//   <DATAPACKET Version="2.0"><METADATA><FIELDS>
+//   <FIELD attrname="CODIGO" fieldtype="i4"/>...</FIELDS><PARAMS/></METADATA>
+//   <ROWDATA><ROW CODIGO="1" .../>...</ROWDATA></DATAPACKET>
+// A null value has no attribute. Reading refuses, leaving the dataset as it
+// was, whatever it could not carry back whole: a change log, a nested
+// dataset, an unknown type token or element, a name that is no XML name.
+#include <libxml/tree.h>
+#include <libxml/xmlwriter.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+
+#include "platform/Base64.h"
+#include "platform/Exceptions.h"
+#include "platform/FormatSettings.h"
+#include "platform/MemDataset.h"
+#include "platform/TextCodec.h"
+#include "platform/XmlDocument.h"
+
+namespace plat {
+
+namespace {
+
+struct TypeToken {
+    FieldType type;
+    const char* token;
+    const char* subtype;  // "" for none
+};
+
+// How each field type is written. Types that share a packet class come back
+// as the first type of their class (ftFixedChar is read as ftString).
+const TypeToken kWritten[] = {
+    {FieldType::ftSmallint, "i2", ""},
+    {FieldType::ftWord, "ui2", ""},
+    {FieldType::ftInteger, "i4", ""},
+    {FieldType::ftAutoInc, "i4", "Autoinc"},
+    {FieldType::ftLargeint, "i8", ""},
+    {FieldType::ftFloat, "r8", ""},
+    {FieldType::ftExtended, "r8", ""},
+    {FieldType::ftSingle, "r8", ""},
+    {FieldType::ftCurrency, "r8", "Money"},
+    {FieldType::ftBCD, "fixed", ""},
+    {FieldType::ftFMTBcd, "fixed", ""},
+    {FieldType::ftBoolean, "boolean", ""},
+    {FieldType::ftString, "string", ""},
+    {FieldType::ftWideString, "string", ""},
+    {FieldType::ftFixedChar, "string", ""},
+    {FieldType::ftGuid, "string", ""},
+    {FieldType::ftDate, "date", ""},
+    {FieldType::ftTime, "time", ""},
+    {FieldType::ftDateTime, "dateTime", ""},
+    {FieldType::ftTimeStamp, "SQLdateTime", ""},
+    {FieldType::ftMemo, "bin.hex", "Text"},
+    {FieldType::ftWideMemo, "bin.hex", "WideText"},
+    {FieldType::ftBlob, "bin.hex", "Binary"},
+    {FieldType::ftBytes, "bin.hex", "Binary"},
+    {FieldType::ftVarBytes, "bin.hex", "Binary"},
+    {FieldType::ftGraphic, "bin.hex", "Binary"},
+};
+
+// What reading takes besides the written forms.
+const TypeToken kReadOnly[] = {
+    {FieldType::ftWideString, "string.uni", ""},
+    {FieldType::ftFMTBcd, "fixedFMT", ""},
+};
+
+const TypeToken* WrittenToken(FieldType t) {
+    for (const TypeToken& tt : kWritten)
+        if (tt.type == t) return &tt;
+    return nullptr;
+}
+
+// A name that can stand as an attribute of ROW: an XML name without a
+// namespace prefix, and not a namespace declaration.
+bool IsXmlName(const std::string& name) {
+    return !name.empty() && xmlValidateNCName(reinterpret_cast<const xmlChar*>(name.c_str()), 0) == 0 &&
+           name.rfind("xmlns", 0) != 0;
+}
+
+// Characters (code points) of a UTF-8 text.
+size_t CharCount(const std::string& s) {
+    size_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+// Text an XML 1.0 attribute can carry: valid UTF-8 without the control
+// characters XML forbids (TAB, LF and CR are allowed and escaped).
+bool XmlCarries(const std::string& s) {
+    if (!IsValidUtf8(s)) return false;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
+        // U+FFFE and U+FFFF (EF BF BE/BF) are not XML characters either.
+        if (c == 0xEF && i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0xBF &&
+            static_cast<unsigned char>(s[i + 2]) >= 0xBE)
+            return false;
+    }
+    return true;
+}
+
+std::string Pad(int v, int width) {
+    std::string s = std::to_string(v);
+    if (static_cast<int>(s.size()) < width) s.insert(0, static_cast<size_t>(width - static_cast<int>(s.size())), '0');
+    return s;
+}
+
+std::string DateForm(const DateTimeParts& p) { return Pad(p.year, 4) + Pad(p.month, 2) + Pad(p.day, 2); }
+std::string TimeForm(const DateTimeParts& p) {
+    return Pad(p.hour, 2) + ":" + Pad(p.minute, 2) + ":" + Pad(p.second, 2) + Pad(p.millisecond, 3);
+}
+
+// The shortest text that reads back as the same double: the packet keeps
+// every bit of a float value.
+std::string NumberForm(double v) {
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, res.ptr);
+}
+
+std::string ValueForm(FieldType t, const FieldValue& v) {
+    if (auto* i = std::get_if<int64_t>(&v)) return std::to_string(*i);
+    if (auto* b = std::get_if<bool>(&v)) return *b ? "TRUE" : "FALSE";
+    if (auto* s = std::get_if<std::string>(&v)) {
+        if (IsBytesFieldType(t) || t == FieldType::ftMemo || t == FieldType::ftWideMemo)
+            return EncodeBase64(std::vector<std::uint8_t>(s->begin(), s->end()));
+        return *s;
+    }
+    const double d = std::get<double>(v);
+    if (!IsDateTimeFieldType(t)) return NumberForm(d);
+    const DateTimeParts p = DecodeDateTime(d);
+    if (t == FieldType::ftDate) return DateForm(p);
+    if (t == FieldType::ftTime) return TimeForm(p);
+    return DateForm(p) + "T" + TimeForm(p);
+}
+
+struct WriterDeleter {
+    void operator()(xmlTextWriter* w) const { xmlFreeTextWriter(w); }
+};
+struct BufferDeleter {
+    void operator()(xmlBuffer* b) const { xmlBufferFree(b); }
+};
+
+class PacketWriter {
+public:
+    PacketWriter() : buffer_(xmlBufferCreate()) {
+        if (!buffer_) throw EXmlError("Nao foi possivel escrever o XML");
+        writer_.reset(xmlNewTextWriterMemory(buffer_.get(), 0));
+        if (!writer_) throw EXmlError("Nao foi possivel escrever o XML");
+    }
+    void StartDocument() { Check(xmlTextWriterStartDocument(writer_.get(), "1.0", "UTF-8", "yes")); }
+    void Start(const char* name) { Check(xmlTextWriterStartElement(writer_.get(), X(name))); }
+    void End() { Check(xmlTextWriterEndElement(writer_.get())); }
+    void Attribute(const std::string& name, const std::string& value) {
+        Check(xmlTextWriterWriteAttribute(writer_.get(), X(name.c_str()), X(value.c_str())));
+    }
+    std::string Finish() {
+        Check(xmlTextWriterEndDocument(writer_.get()));
+        writer_.reset();  // flushes into the buffer
+        return std::string(reinterpret_cast<const char*>(xmlBufferContent(buffer_.get())),
+                           static_cast<size_t>(xmlBufferLength(buffer_.get())));
+    }
+
+private:
+    static const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
+    static void Check(int rc) {
+        if (rc < 0) throw EXmlError("Nao foi possivel escrever o XML");
+    }
+    std::unique_ptr<xmlBuffer, BufferDeleter> buffer_;
+    std::unique_ptr<xmlTextWriter, WriterDeleter> writer_;
+};
+
+// ---- reading ------------------------------------------------------------------
+
+[[noreturn]] void Refuse(const std::string& why) { throw EXmlError("Pacote XML invalido: " + why); }
+
+FieldType TypeOfToken(const std::string& name, const std::string& token, const std::string& subtype) {
+    for (const TypeToken& tt : kWritten)
+        if (token == tt.token && subtype == tt.subtype) return tt.type;
+    for (const TypeToken& tt : kReadOnly)
+        if (token == tt.token && subtype == tt.subtype) return tt.type;
+    Refuse("campo \"" + name + "\" de tipo desconhecido \"" + token +
+           (subtype.empty() ? "" : "\" SUBTYPE \"" + subtype) + "\"");
+}
+
+int Digits(const std::string& s, size_t at, size_t count, bool& ok) {
+    int v = 0;
+    if (at + count > s.size()) {
+        ok = false;
+        return 0;
+    }
+    for (size_t i = at; i < at + count; ++i) {
+        if (s[i] < '0' || s[i] > '9') ok = false;
+        v = v * 10 + (s[i] - '0');
+    }
+    return v;
+}
+
+bool ReadDate(const std::string& s, size_t at, DateTimeParts& p) {
+    bool ok = true;
+    p.year = Digits(s, at, 4, ok);
+    p.month = Digits(s, at + 4, 2, ok);
+    p.day = Digits(s, at + 6, 2, ok);
+    if (!ok || p.year < 1 || p.month < 1 || p.month > 12 || p.day < 1) return false;
+    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (p.year % 4 == 0 && p.year % 100 != 0) || p.year % 400 == 0;
+    return p.day <= kDays[p.month - 1] + (p.month == 2 && leap ? 1 : 0);
+}
+
+// "hh:nn:ss" with the milliseconds "zzz" optional.
+bool ReadTime(const std::string& s, size_t at, DateTimeParts& p) {
+    bool ok = true;
+    const size_t n = s.size() - at;
+    if (n != 8 && n != 11) return false;
+    p.hour = Digits(s, at, 2, ok);
+    p.minute = Digits(s, at + 3, 2, ok);
+    p.second = Digits(s, at + 6, 2, ok);
+    p.millisecond = n == 11 ? Digits(s, at + 8, 3, ok) : 0;
+    return ok && s[at + 2] == ':' && s[at + 5] == ':' && p.hour < 24 && p.minute < 60 && p.second < 60;
+}
+
+FieldValue ReadValue(const std::string& name, FieldType t, const std::string& text) {
+    auto bad = [&]() { Refuse("valor \"" + text + "\" do campo \"" + name + "\""); };
+    if (IsIntegerFieldType(t) || IsFloatFieldType(t) || t == FieldType::ftBoolean) {
+        FieldValue raw;
+        if (t == FieldType::ftBoolean) {
+            const std::string u = UpperCase(text);
+            if (u != "TRUE" && u != "FALSE") bad();
+            return u == "TRUE";
+        }
+        if (IsIntegerFieldType(t)) {
+            int64_t v = 0;
+            auto res = std::from_chars(text.data(), text.data() + text.size(), v);
+            if (res.ec != std::errc() || res.ptr != text.data() + text.size()) bad();
+            raw = v;
+        } else {
+            double v = 0;
+            auto res = std::from_chars(text.data(), text.data() + text.size(), v);
+            if (res.ec != std::errc() || res.ptr != text.data() + text.size() || !std::isfinite(v)) bad();
+            raw = v;
+        }
+        return raw;
+    }
+    if (IsDateTimeFieldType(t)) {
+        DateTimeParts p;
+        bool ok = false;
+        if (t == FieldType::ftDate)
+            ok = text.size() == 8 && ReadDate(text, 0, p);
+        else if (t == FieldType::ftTime)
+            ok = ReadTime(text, 0, p);
+        else
+            ok = text.size() > 9 && text[8] == 'T' && ReadDate(text, 0, p) && ReadTime(text, 9, p);
+        if (!ok) bad();
+        return EncodeDateTime(p);
+    }
+    if (IsBytesFieldType(t) || t == FieldType::ftMemo || t == FieldType::ftWideMemo) {
+        try {
+            std::vector<std::uint8_t> bytes = DecodeBase64(text);
+            return std::string(bytes.begin(), bytes.end());
+        } catch (const EConvertError&) {
+            bad();
+        }
+    }
+    return text;
+}
+
+int ReadWidth(const std::string& name, const std::string& text) {
+    int v = 0;
+    auto res = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (res.ec != std::errc() || res.ptr != text.data() + text.size() || v < 0)
+        Refuse("WIDTH \"" + text + "\" do campo \"" + name + "\"");
+    return v;
+}
+
+FieldDef ReadField(const XmlElement& el) {
+    FieldDef def;
+    std::string token, subtype, width, label;
+    bool hasName = false;
+    for (const XmlAttribute& a : el.Attributes()) {
+        if (a.name == "attrname") {
+            def.Name = a.value;
+            hasName = true;
+        } else if (a.name == "fieldtype") {
+            token = a.value;
+        } else if (a.name == "SUBTYPE") {
+            subtype = a.value;
+        } else if (a.name == "WIDTH") {
+            width = a.value;
+        } else if (a.name == "required") {
+            def.Required = a.value == "true";
+        } else if (a.name == "fieldname") {
+            label = a.value;
+        }
+        // DECIMALS, readonly, hidden and the like describe, they hold no data.
+    }
+    if (!hasName || def.Name.empty()) Refuse("FIELD sem attrname");
+    if (!IsXmlName(def.Name)) Refuse("nome de campo \"" + def.Name + "\" nao e um nome XML");
+    if (!label.empty() && label != def.Name) Refuse("campo \"" + def.Name + "\" com fieldname \"" + label + "\"");
+    if (!el.Children().empty() || token == "nested") Refuse("campo \"" + def.Name + "\" e um dataset aninhado");
+    if (el.HasText()) Refuse("texto em FIELD \"" + def.Name + "\"");
+    def.DataType = TypeOfToken(def.Name, token, subtype);
+    if (!width.empty()) def.Size = ReadWidth(def.Name, width);
+    return def;
+}
+
+MemDatasetData ReadPacket(const std::string& packet) {
+    const XmlDocument doc = XmlDocument::Parse(packet, MemDataset::kMaxPacketBytes);
+    const XmlElement root = doc.RootElement();
+    if (root.LocalName() != "DATAPACKET") Refuse("elemento raiz <" + root.LocalName() + ">");
+    MemDatasetData data;
+    bool sawMetadata = false, sawRows = false;
+    const std::vector<XmlElement> parts = root.Children();
+    for (const XmlElement& part : parts) {
+        const std::string name = part.LocalName();
+        if (name == "METADATA" && !sawMetadata) {
+            sawMetadata = true;
+            bool sawFields = false;
+            for (const XmlElement& m : part.Children()) {
+                const std::string mName = m.LocalName();
+                if (mName == "FIELDS" && !sawFields) {
+                    sawFields = true;
+                    for (const XmlElement& f : m.Children()) {
+                        if (f.LocalName() != "FIELD") Refuse("elemento <" + f.LocalName() + "> em FIELDS");
+                        FieldDef def = ReadField(f);
+                        for (const FieldDef& other : data.Fields)
+                            if (LowerCase(other.Name) == LowerCase(def.Name))
+                                Refuse("campo \"" + def.Name + "\" repetido");
+                        def.FieldNo = static_cast<int>(data.Fields.size()) + 1;
+                        data.Fields.push_back(std::move(def));
+                    }
+                } else if (mName == "PARAMS" && !m.HasText()) {
+                    for (const XmlAttribute& a : m.Attributes())
+                        if (a.name == "CHANGE_LOG") Refuse("pacote com registro de alteracoes (CHANGE_LOG)");
+                    if (!m.Children().empty()) Refuse("elemento <" + m.Children()[0].LocalName() + "> em PARAMS");
+                } else {
+                    Refuse("elemento <" + mName + "> em METADATA");
+                }
+            }
+            if (!sawFields) Refuse("METADATA sem FIELDS");
+        } else if (name == "ROWDATA" && sawMetadata && !sawRows) {
+            sawRows = true;
+            for (const XmlElement& row : part.Children()) {
+                if (row.LocalName() != "ROW") Refuse("elemento <" + row.LocalName() + "> em ROWDATA");
+                if (!row.Children().empty()) Refuse("ROW com elementos (dataset aninhado)");
+                if (row.HasText()) Refuse("texto em ROW");
+                std::vector<FieldValue> values(data.Fields.size());
+                std::vector<bool> seen(data.Fields.size());
+                for (const XmlAttribute& a : row.Attributes()) {
+                    size_t i = 0;
+                    while (i < data.Fields.size() && data.Fields[i].Name != a.name) ++i;
+                    if (i == data.Fields.size()) {
+                        if (a.name == "RowState") Refuse("pacote com registro de alteracoes (RowState)");
+                        Refuse("atributo \"" + a.name + "\" de ROW nao e um campo");
+                    }
+                    if (seen[i]) Refuse("campo \"" + a.name + "\" repetido em ROW");
+                    seen[i] = true;
+                    values[i] = ReadValue(a.name, data.Fields[i].DataType, a.value);
+                }
+                data.Rows.push_back(std::move(values));
+            }
+        } else if (name == "ROWDATA") {
+            Refuse(sawRows ? "ROWDATA repetido" : "ROWDATA sem METADATA antes");
+        } else {
+            Refuse("elemento <" + name + "> em DATAPACKET");
+        }
+        if (part.HasText()) Refuse("texto em <" + name + ">");
+        for (const XmlElement& inner : part.Children())
+            if (inner.LocalName() == "FIELDS" && inner.HasText()) Refuse("texto em FIELDS");
+    }
+    if (root.HasText()) Refuse("texto em DATAPACKET");
+    if (!sawMetadata) Refuse("DATAPACKET sem METADATA");
+    return data;
+}
+
+}  // namespace
+
+std::string MemDataset::XMLData() const {
+    CheckActive();
+    const std::vector<FieldDef>& defs = defs_;
+    // Text fields are declared as wide as their longest value, so that a
+    // reader that trusts WIDTH loses nothing.
+    std::vector<size_t> widths(defs.size());
+    for (size_t f = 0; f < defs.size(); ++f) {
+        const FieldDef& d = defs[f];
+        if (!IsXmlName(d.Name)) throw EXmlError("Nome de campo \"" + d.Name + "\" nao e um nome XML");
+        if (!WrittenToken(d.DataType)) throw EXmlError("Campo \"" + d.Name + "\" de tipo sem forma no pacote XML");
+        const bool text = std::string(WrittenToken(d.DataType)->token) == "string";
+        widths[f] = static_cast<size_t>(std::max(d.Size, 0));
+        if (!text) continue;
+        for (const auto& row : rows_) {
+            if (auto* s = std::get_if<std::string>(&row[f])) {
+                if (!XmlCarries(*s)) throw EXmlError("Campo \"" + d.Name + "\" com texto que o XML nao representa");
+                widths[f] = std::max(widths[f], CharCount(*s));
+            }
+        }
+        widths[f] = std::max<size_t>(widths[f], 1);
+    }
+
+    PacketWriter w;
+    w.StartDocument();
+    w.Start("DATAPACKET");
+    w.Attribute("Version", "2.0");
+    w.Start("METADATA");
+    w.Start("FIELDS");
+    for (size_t f = 0; f < defs.size(); ++f) {
+        const TypeToken* tt = WrittenToken(defs[f].DataType);
+        w.Start("FIELD");
+        w.Attribute("attrname", defs[f].Name);
+        w.Attribute("fieldtype", tt->token);
+        if (defs[f].Required) w.Attribute("required", "true");
+        if (*tt->subtype) w.Attribute("SUBTYPE", tt->subtype);
+        if (std::string(tt->token) == "string") w.Attribute("WIDTH", std::to_string(widths[f]));
+        w.End();
+    }
+    w.End();  // FIELDS
+    w.Start("PARAMS");
+    w.End();
+    w.End();  // METADATA
+    w.Start("ROWDATA");
+    for (const auto& row : rows_) {
+        w.Start("ROW");
+        for (size_t f = 0; f < defs.size(); ++f)
+            if (!std::holds_alternative<std::monostate>(row[f]))
+                w.Attribute(defs[f].Name, ValueForm(defs[f].DataType, row[f]));
+        w.End();
+    }
+    w.End();  // ROWDATA
+    w.End();  // DATAPACKET
+    return w.Finish();
+}
+
+void MemDataset::SetXMLData(const std::string& packet) {
+    MemDatasetData data = ReadPacket(packet);
+    try {
+        SetData(data);
+    } catch (const EConvertError& e) {
+        // An integer out of its field's range, found while taking the rows.
+        Refuse(e.message());
+    }
+}
+
+void MemDataset::SaveToFile(const std::string& path) const {
+    const std::string packet = XMLData();
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) throw EInOutError("Nao foi possivel criar o arquivo " + path);
+    out.write(packet.data(), static_cast<std::streamsize>(packet.size()));
+    out.close();
+    if (!out) throw EInOutError("Nao foi possivel gravar o arquivo " + path);
+}
+
+void MemDataset::LoadFromFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw EInOutError("Nao foi possivel abrir o arquivo " + path);
+    in.seekg(0, std::ios::end);
+    const auto size = static_cast<size_t>(in.tellg());
+    if (size > kMaxPacketBytes)
+        throw EXmlError("XML maior que o limite de " + std::to_string(kMaxPacketBytes) + " bytes");
+    in.seekg(0);
+    std::string packet(size, '\0');
+    in.read(packet.data(), static_cast<std::streamsize>(size));
+    if (!in) throw EInOutError("Nao foi possivel ler o arquivo " + path);
+    SetXMLData(packet);
+}
+
+}  // namespace plat

@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/ucUtilsXE.h"
+#include "platform/DateTime.h"
+#include "platform/FormatSettings.h"
+#include "platform/MemDataset.h"
+#include "support/LogCapture.h"
+
+using plat::FieldType;
+
+namespace {
+
+// CODIGO ftInteger, NOME ftString(60), rows given as (code, name).
+std::unique_ptr<plat::MemDataset> CodigoNome(const std::vector<std::pair<int, std::string>>& linhas) {
+    auto ds = std::make_unique<plat::MemDataset>();
+    ds->FieldDefs().Add("CODIGO", FieldType::ftInteger);
+    ds->FieldDefs().Add("NOME", FieldType::ftString, 60);
+    ds->CreateDataSet();
+    for (const auto& [codigo, nome] : linhas) {
+        ds->Append();
+        ds->FieldByName("CODIGO").SetAsInteger(codigo);
+        ds->FieldByName("NOME").SetAsString(nome);
+        ds->Post();
+    }
+    return ds;
+}
+
+// "NAME:Type=text|..." of every row, null as "-".
+std::string Linhas(plat::MemDataset& ds) {
+    std::string out;
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+        for (int i = 0; i < ds.FieldCount(); ++i) {
+            const auto& f = ds.Fields(i);
+            out += f.FieldName() + ":" + plat::FieldTypeName(f.DataType()) + "=" + (f.IsNull() ? "-" : f.AsString()) +
+                   (i + 1 < ds.FieldCount() ? "," : "");
+        }
+        out += "|";
+    }
+    return out;
+}
+
+std::vector<std::string> ComPrefixo(const std::vector<std::string>& linhas, const std::string& prefixo) {
+    std::vector<std::string> out;
+    for (const auto& l : linhas)
+        if (l.rfind(prefixo, 0) == 0) out.push_back(l);
+    return out;
+}
+
+class UtilsXEDatasetTest : public ::testing::Test {
+protected:
+    void SetUp() override { plat::FormatSettings().DecimalSeparator = ','; }
+    testsupport::TempRoot root;
+    testsupport::LogCapture log;
+};
+
+}  // namespace
+
+TEST_F(UtilsXEDatasetTest, CdsToJsonStandardFormAndThePacketReadBack) {
+    auto ds = CodigoNome({{1, "a"}});
+    EXPECT_EQ(UtilsXE::CdsToJson(*ds, "OBJ", true), R"({"RET":0,"OBJ":"[{\"CODIGO\":1,\"NOME\":\"a\"}]"})");
+    EXPECT_EQ(UtilsXE::CdsToJson(*ds, "OBJ", false), R"({"OBJ":[{"CODIGO":1,"NOME":"a"}]})");
+    EXPECT_EQ(UtilsXE::CdsToJson(*ds, "", false), R"([{"CODIGO":1,"NOME":"a"}])");
+    EXPECT_FALSE(ds->ControlsDisabled());
+
+    const std::string pacote = ds->XMLData();
+    EXPECT_EQ(UtilsXE::CdsXmlToJson(pacote, "OBJ"), R"({"OBJ":[{"CODIGO":1,"NOME":"a"}]})");
+    EXPECT_EQ(UtilsXE::getStringJson(pacote, "OBJ", false, false, false, false), R"({"CODIGO":1,"NOME":"a"})");
+}
+
+TEST_F(UtilsXEDatasetTest, CdsToJsonByFieldType) {
+    plat::MemDataset ds;
+    struct Campo {
+        const char* nome;
+        FieldType tipo;
+        const char* texto;  // written with SetAsString; null: left null
+        const char* json;
+    } campos[] = {
+        {"S", FieldType::ftString, "x\"y", R"("x\"y")"},
+        {"I", FieldType::ftInteger, "-5", "-5"},
+        {"L", FieldType::ftLargeint, "9", R"("9")"},
+        {"F", FieldType::ftFloat, "4321,75", "4321.75"},
+        {"B", FieldType::ftBCD, "50,5", "50.5"},
+        {"T", FieldType::ftTimeStamp, "01/05/2024 13:45:10", R"("01/05/2024 13:45:10")"},
+        {"D", FieldType::ftDateTime, "01/05/2024", R"("01/05/2024")"},
+        {"O", FieldType::ftBoolean, "True", "true"},
+        {"N", FieldType::ftInteger, nullptr, "null"},
+    };
+    for (const auto& c : campos) ds.FieldDefs().Add(c.nome, c.tipo, c.tipo == FieldType::ftString ? 10 : 0);
+    ds.CreateDataSet();
+    ds.Append();
+    for (const auto& c : campos)
+        if (c.texto) ds.FieldByName(c.nome).SetAsString(c.texto);
+    ds.Post();
+    std::string esperado = "{\"OBJ\":[{";
+    for (const auto& c : campos)
+        esperado += std::string(c.nome == std::string("S") ? "" : ",") + "\"" + c.nome + "\":" + c.json;
+    EXPECT_EQ(UtilsXE::CdsToJson(ds, "OBJ", false), esperado + "}]}");
+    EXPECT_EQ(UtilsXE::CdsToJsonObject(ds), esperado.substr(8) + "}");  // the current row alone
+}
+
+TEST_F(UtilsXEDatasetTest, CdsToJsonLogsAFailingFieldAndGivesWhatWasBuilt) {
+    plat::MemDataset ds;
+    ds.FieldDefs().Add("CODIGO", FieldType::ftInteger);
+    ds.FieldDefs().Add("DATA", FieldType::ftDateTime);
+    ds.CreateDataSet();
+    for (double d : {45000.0, 1e9}) {
+        ds.Append();
+        ds.FieldByName("CODIGO").SetAsInteger(static_cast<int>(d > 1e6 ? 2 : 1));
+        ds.FieldByName("DATA").SetAsFloat(d);
+        ds.Post();
+    }
+    EXPECT_EQ(UtilsXE::CdsToJson(ds, "OBJ", false), R"({"OBJ":[{"CODIGO":1,"DATA":"15/03/2023"}]})");
+    EXPECT_EQ(ComPrefixo(log.Messages(), "ERRO->CdsToJson"),
+              std::vector<std::string>{"ERRO->CdsToJson DATA: '1000000000' is not a valid date and time"});
+    EXPECT_FALSE(ds.ControlsDisabled());
+}
+
+TEST_F(UtilsXEDatasetTest, WriterAndJArrayForms) {
+    auto ds = CodigoNome({{1, "a"}, {2, "b"}});
+    EXPECT_EQ(UtilsXE::CdsXmlToJsonWRITER(*ds, "OBJ"),
+              "{\n  \"OBJ\": [\n    {\n      \"CODIGO\": \"1\",\n      \"NOME\": \"a\"\n    },\n"
+              "    {\n      \"CODIGO\": \"2\",\n      \"NOME\": \"b\"\n    }\n  ]\n}");
+
+    plat::MemDataset d;
+    d.FieldDefs().Add("codigo", FieldType::ftInteger);
+    d.FieldDefs().Add("quando", FieldType::ftDateTime);
+    d.FieldDefs().Add("dia", FieldType::ftDate);
+    d.FieldDefs().Add("valor", FieldType::ftFloat);
+    d.CreateDataSet();
+    d.Append();
+    d.FieldByName("codigo").SetAsInteger(7);
+    d.FieldByName("quando").SetAsDateTime(plat::EncodeDateTime({2024, 5, 1, 13, 45, 10}));
+    d.FieldByName("dia").SetAsDateTime(plat::EncodeDateTime({2024, 5, 2}));
+    d.FieldByName("valor").SetAsFloat(2.5);
+    d.Post();
+    plat::Json lista = plat::Json::array();
+    lista.push_back(0);
+    UtilsXE::cdsParaJArray(d, lista);
+    EXPECT_EQ(plat::WriteJson(lista),
+              R"([0,{"CODIGO":7,"QUANDO":"01/05/2024 13:45:10","DIA":"02/05/2024","VALOR":2.5}])");
+}
+
+TEST_F(UtilsXEDatasetTest, JsonToCdsCreatesFieldsAndAppendsRows) {
+    std::unique_ptr<plat::MemDataset> ds;
+    UtilsXE::JsonToCds(ds,
+                       R"({"RET":0,"OBJ":[{"CODIGO":1,"NOME":"a","X":null},)"
+                       R"j({"CODIGO":3000000000,"NOME":"(empty)","VALOR":2.5,"OK":true,"SUB":{"Q":1},"L":[1,2]},)j"
+                       R"({"QUANDO":"01/05/2024 13:45:10","ISO":"2024-05-01T13:45:10","TXT":"1/5/2024"}],)"
+                       R"("DEPOIS":[{"CODIGO":99}]})",
+                       "OBJ", true, false);
+    ASSERT_TRUE(ds);
+    // New fields are null in earlier rows; null is never stored; nested
+    // values and members after the array are not read.
+    EXPECT_EQ(Linhas(*ds),
+              "CODIGO:ftInteger=1,NOME:ftString=a,VALOR:ftFloat=-,OK:ftBoolean=-,QUANDO:ftDateTime=-,"
+              "ISO:ftDateTime=-,TXT:ftString=-|"
+              "CODIGO:ftInteger=-,NOME:ftString=(empty),VALOR:ftFloat=2,5,OK:ftBoolean=True,QUANDO:ftDateTime=-,"
+              "ISO:ftDateTime=-,TXT:ftString=-|"
+              "CODIGO:ftInteger=-,NOME:ftString=-,VALOR:ftFloat=-,OK:ftBoolean=-,QUANDO:ftDateTime=01/05/2024 "
+              "13:45:10,ISO:ftDateTime=01/05/2024 13:45:10,TXT:ftString=1/5/2024|");
+    EXPECT_EQ(ComPrefixo(log.Messages(), "ERRO->JsonToCds"),
+              std::vector<std::string>{"ERRO->JsonToCds CODIGO - 3000000000: 3000000000 is not a valid value for "
+                                       "field 'CODIGO'. The allowed range is -2147483648 to 2147483647"});
+}
+
+TEST_F(UtilsXEDatasetTest, JsonToCdsLogsABadValueAndGoesOn) {
+    auto ds = CodigoNome({{5, "existente"}});
+    UtilsXE::JsonToCds(*ds, R"([{"CODIGO":"abc","NOME":"b"},{"CODIGO":2,"NOME":"c","OUTRO":1}])", "OBJ", false, false);
+    // Out of edit state it appends: the row that was there stays; a field it
+    // may not create is skipped.
+    EXPECT_EQ(Linhas(*ds),
+              "CODIGO:ftInteger=5,NOME:ftString=existente|CODIGO:ftInteger=-,NOME:ftString=b|"
+              "CODIGO:ftInteger=2,NOME:ftString=c|");
+    const auto erros = ComPrefixo(log.Messages(), "ERRO->JsonToCds");
+    ASSERT_EQ(erros.size(), 1u);
+    EXPECT_EQ(erros[0].rfind("ERRO->JsonToCds CODIGO - abc: ", 0), 0u) << erros[0];
+
+    // A row the caller put in edit state takes the first object.
+    ds->First();
+    ds->Edit();
+    UtilsXE::JsonToCds(*ds, R"({"NOME":"trocado"})", "", false, false);
+    ds->First();
+    EXPECT_EQ(ds->FieldByName("NOME").AsString(), "trocado");
+    EXPECT_EQ(ds->RecordCount(), 3);
+
+    // pbLimpar keeps the structure and drops the rows.
+    UtilsXE::JsonToCds(*ds, R"({"OBJ":"[{\"CODIGO\":8,\"NOME\":\"z\"}]"})", "OBJ", false, true);
+    EXPECT_EQ(Linhas(*ds), "CODIGO:ftInteger=8,NOME:ftString=z|");
+}
+
+TEST_F(UtilsXEDatasetTest, JsonArrayToCdsAndJsonToXml) {
+    std::unique_ptr<plat::MemDataset> ds = CodigoNome({{9, "velho"}});
+    UtilsXE::JsonArrayToCds(ds, R"([{"CODIGO":1,"NOME":"a"},{"CODIGO":2}])", "", false, true, true);
+    EXPECT_EQ(ds->RecNo(), 1);
+    EXPECT_EQ(Linhas(*ds), "CODIGO:ftInteger=1,NOME:ftString=a|CODIGO:ftInteger=2,NOME:ftString=-|");
+    UtilsXE::JsonArrayToCds(ds, "", "", false, false, false);
+    EXPECT_EQ(ds->RecordCount(), 0);
+    EXPECT_EQ(ds->FieldCount(), 2);
+
+    const std::string xml = UtilsXE::JsonToXml(R"({"OBJ":[{"CODIGO":1,"NOME":"a"}]})", "OBJ");
+    plat::MemDataset lido;
+    lido.SetXMLData(xml);
+    EXPECT_EQ(Linhas(lido), "CODIGO:ftInteger=1,NOME:ftString=a|");
+}
