@@ -8,10 +8,10 @@
 #include "framework/ucUtilsXE.h"
 #include "platform/DateConvert.h"
 #include "platform/Exceptions.h"
-#include "platform/TextCodec.h"
 #include "platform/FormatSettings.h"
 #include "platform/Iso8601.h"
 #include "platform/JsonReader.h"
+#include "platform/TextCodec.h"
 
 using plat::FieldType;
 

@@ -179,6 +179,12 @@ TEST_F(UtilsXEValoresTest, RetornoOkJudgesAndLoads) {
               (std::vector<std::string>{R"(Mensagem-Retorno: CONTINGENCIA - {"SERVIDOR_MENSAGEM":"CONTINGENCIA"})",
                                         R"(Mensagem-Retorno: Sem saldo - {"SERVIDOR_MENSAGEM":"Sem saldo"})"}));
 
+    // The logged answer passes through the secret mask.
+    UtilsXE::RetornoOk(R"({"RET":0,"OBJ":{"SERVIDOR_MENSAGEM":"Negado","usr_ds_senha":"s3"}})");
+    EXPECT_EQ(
+        ComPrefixo(log.Messages(), "Mensagem-Retorno: Negado"),
+        std::vector<std::string>{R"(Mensagem-Retorno: Negado - {"SERVIDOR_MENSAGEM":"Negado","usr_ds_senha":"***"})"});
+
     TTesteFipe f;
     f.fip_ds_placa = "antes";
     EXPECT_TRUE(UtilsXE::RetornoOk(R"({"RET":0,"OBJ":{"fip_cd_fipe":3,"fip_ds_placa":"ABC"}})", &f));

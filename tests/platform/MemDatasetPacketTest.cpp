@@ -280,17 +280,19 @@ TEST(MemDatasetPacketTest, PacketsPassTheTerminalsSizeLimit) {
 TEST(MemDatasetPacketTest, SavesToAFileAndLoadsItBack) {
     testsupport::TempDir dir;
     MemDataset ds;
-    ds.FieldDefs().Add("CODIGO", FieldType::ftInteger);
+    ds.FieldDefs().Add("CODIGO", FieldType::ftInteger, 0, true);
     ds.CreateDataSet();
     ds.Append();
     ds.FieldByName("CODIGO").SetAsInteger(42);
     ds.Post();
+    EXPECT_NE(ds.XMLData().find("<FIELD attrname=\"CODIGO\" fieldtype=\"i4\" required=\"true\"/>"), std::string::npos);
     const std::string path = dir.path() + "/dados.xml";
     ds.SaveToFile(path);
     EXPECT_EQ(testsupport::ReadFile(path), ds.XMLData());
     MemDataset back;
     back.LoadFromFile(path);
     EXPECT_EQ(back.FieldByName("CODIGO").AsInteger(), 42);
+    EXPECT_TRUE(back.FieldByName("CODIGO").Required());
     EXPECT_THROW(ds.SaveToFile(dir.path() + "/falta/dados.xml"), EInOutError);
     EXPECT_THROW(back.LoadFromFile(dir.path() + "/falta.xml"), EInOutError);
 }
