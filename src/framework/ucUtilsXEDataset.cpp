@@ -1,4 +1,5 @@
 // Datasets to JSON and back.
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -168,6 +169,13 @@ bool PareceData(const std::string& t) {
     return plat::TryStrToDateTime(t, d) && d > 0;
 }
 
+// Characters of a UTF-8 text (bytes that start one).
+int Caracteres(const std::string& t) {
+    int n = 0;
+    for (unsigned char c : t) n += (c & 0xC0) != 0x80 ? 1 : 0;
+    return n;
+}
+
 // The field type a member creates.
 FieldType TipoNovo(const Membro& m) {
     switch (m.tipo) {
@@ -265,8 +273,8 @@ private:
             try {
                 const FieldType tipo = TipoNovo(*m);
                 // Null in every row it finds: earlier rows had no such member.
-                UtilsDS::Campo_Insere(ds_, m->nome, plat::FieldValue{}, tipo, tipo == FieldType::ftString ? 255 : 10,
-                                      nullptr);
+                UtilsDS::Campo_Insere(ds_, m->nome, plat::FieldValue{}, tipo,
+                                      tipo == FieldType::ftString ? std::max(255, Caracteres(m->texto)) : 10, nullptr);
             } catch (const std::exception& e) {
                 GravarLogErro("JsonToCds " + m->nome + " - " + m->texto + ": " + e.what());
             }

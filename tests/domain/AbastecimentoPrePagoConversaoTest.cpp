@@ -64,6 +64,27 @@ TEST(AbastecimentoPrePagoConversao, CdsToObjetoMessagesOfAFieldThatCannotBeStore
     }
 }
 
+TEST(AbastecimentoPrePagoConversao, CdsToObjetoNullFieldsAndOtherNumberTypes) {
+    plat::MemDataset ds;
+    ds.FieldDefs().Add("abp_cd_km", FieldType::ftString, 10);  // null: the property's empty value
+    ds.FieldDefs().Add("abp_cd_integracao", FieldType::ftLargeint);
+    ds.FieldDefs().Add("abp_cd_abastecimento", FieldType::ftSmallint);
+    ds.FieldDefs().Add("abp_vl_pagamento", FieldType::ftCurrency);
+    ds.CreateDataSet();
+    ds.Append();
+    ds.Fields(1).SetAsLargeInt(77);
+    ds.Fields(2).SetAsInteger(12);
+    ds.Fields(3).SetAsFloat(50.5);
+    ds.Post();
+    TAbastecimentoPrePago a;
+    a.abp_cd_km = 3;
+    UtilsXE::CdsToObjeto(ds, a, true);
+    EXPECT_EQ(a.abp_cd_km, 0);
+    EXPECT_EQ(a.abp_cd_integracao, 77);
+    EXPECT_EQ(a.abp_cd_abastecimento, 12);
+    EXPECT_EQ(a.abp_vl_pagamento, 50.5);
+}
+
 TEST(AbastecimentoPrePagoConversao, ObjetoToCdsAndBackThroughThePacket) {
     TAbastecimentoPrePago a;
     a.abp_cd_abastecimento_pre_pago = 901;

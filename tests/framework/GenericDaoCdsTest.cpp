@@ -80,6 +80,9 @@ TEST_F(GenericDaoCdsTest, QueryFieldsTakeTheColumnClassesAndWidths) {
         EXPECT_EQ(f.Size(), tamanho) << nome;
     }
     EXPECT_EQ(cds->FieldByName("c_numeric").AsString(), "4321,75");
+    auto repetido = dao.CriaCdsSql("select 1 as a, 2 as A, 3 as a");  // a dataset holds one field per name
+    EXPECT_EQ(repetido->Fields(1).FieldName(), "a_1");
+    EXPECT_EQ(repetido->Fields(2).FieldName(), "a_2");
     EXPECT_EQ(cds->FieldByName("c_timestamp").AsString(), "01/05/2024 13:45:10");
 
     // sqlExecutar keeps what a statement returns; other names are refused before any SQL.

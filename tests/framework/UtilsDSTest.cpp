@@ -124,11 +124,14 @@ TEST_F(UtilsDSTest, CampoInsereFillsEveryRowAndSizesTextByTheLongestValue) {
         EXPECT_EQ(ds->FieldByName("NOVO").DataType(), c.tipo) << c.nome;
         for (ds->First(); !ds->Eof(); ds->Next()) EXPECT_EQ(ds->FieldByName("NOVO").Value(), c.valor) << c.nome;
     }
-    // Existing values survive the rebuild, nulls stay null.
-    auto ds = Tres();
+    // Existing values survive the rebuild (blanks too), nulls stay null.
+    auto ds = Tres({{int64_t{1}, std::string("a"), 1.5},
+                    {int64_t{2}, std::string("abcdefghij"), 2.5},
+                    {int64_t{3}, std::monostate{}, 3.0},
+                    {int64_t{4}, std::string("   "), 4.0}});
     UtilsDS::Campo_Insere(*ds, "NOVO", std::string("x"), FieldType::ftString);
-    EXPECT_EQ(Coluna(*ds, "NOME"), (std::vector<std::string>{"a", "abcdefghij", ""}));
-    ds->Last();
+    EXPECT_EQ(Coluna(*ds, "NOME"), (std::vector<std::string>{"a", "abcdefghij", "", "   "}));
+    ds->SetRecNo(3);
     EXPECT_TRUE(ds->FieldByName("NOME").IsNull());
 }
 

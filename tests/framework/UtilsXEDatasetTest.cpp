@@ -192,6 +192,17 @@ TEST_F(UtilsXEDatasetTest, JsonToCdsLogsABadValueAndGoesOn) {
     EXPECT_EQ(Linhas(*ds), "CODIGO:ftInteger=8,NOME:ftString=z|");
 }
 
+TEST_F(UtilsXEDatasetTest, JsonToCdsSizesNewFieldsToTheirValues) {
+    plat::MemDataset ds;
+    const std::string longo(300, 'x');
+    UtilsXE::JsonToCds(ds, R"([{"GRANDE":3000000000,"PEQUENO":1,"TEXTO":")" + longo + R"("}])", "", true, false);
+    EXPECT_EQ(ds.FieldByName("GRANDE").DataType(), FieldType::ftLargeint);
+    EXPECT_EQ(ds.FieldByName("GRANDE").AsLargeInt(), 3000000000);
+    EXPECT_EQ(ds.FieldByName("PEQUENO").DataType(), FieldType::ftInteger);
+    EXPECT_EQ(ds.FieldByName("TEXTO").Size(), 300);
+    EXPECT_EQ(ds.FieldByName("TEXTO").AsString(), longo);
+}
+
 TEST_F(UtilsXEDatasetTest, JsonArrayToCdsAndJsonToXml) {
     std::unique_ptr<plat::MemDataset> ds = CodigoNome({{9, "velho"}});
     UtilsXE::JsonArrayToCds(ds, R"([{"CODIGO":1,"NOME":"a"},{"CODIGO":2}])", "", false, true, true);
