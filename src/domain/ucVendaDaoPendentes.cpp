@@ -6,6 +6,34 @@
 // queries. The statements are kept as the point of sale writes them, blank
 // runs included.
 
+namespace {
+
+// The point of sale asks the same of each loyalty integration that keeps an
+// 'N'/'E'/'S' flag of its own; only the flag's column (and, for the cancelled
+// ones, the flag's value) differs between them.
+std::string AutorizadasPendentes(const std::string& coluna, const std::string& pPdvDsReferencia) {
+    return "select *   from TVenda  where TVenda." + coluna + " in (" + QuotedStr("N") + "," + QuotedStr("E") +
+           ")"
+           "   and TVenda.ven_fl_cancelada is null "
+           "   and TVenda.ven_fl_pedido_finalizado =" +
+           QuotedStr("S") + "   and TVenda.ven_ds_pdv = " + QuotedStr(pPdvDsReferencia) +
+           "  and ( TVenda.ven_ds_modelo <> '65' or "
+           "  EXISTS ( select 1 from nfce n where n.nfc_cd_pedido = TVenda.ven_ds_referencia and "
+           "nfc_fl_status = 'A' ) )"
+           " order by TVenda." +
+           coluna + ", ven_ts_venda desc ";
+}
+
+std::string CanceladasPendentes(const std::string& coluna, const std::string& flag,
+                                const std::string& pPdvDsReferencia) {
+    return "select *   from TVenda  where TVenda." + coluna + " = " + QuotedStr(flag) +
+           "   and TVenda.ven_fl_cancelada = " + QuotedStr("X") +
+           "   and TVenda.ven_fl_pedido_finalizado =" + QuotedStr("S") +
+           "   and TVenda.ven_ds_pdv = " + QuotedStr(pPdvDsReferencia);
+}
+
+}  // namespace
+
 TVendaDao::ListaVendas TVendaDao::getVendaPendentePremmia() {
     return readList(
         "select * from pedido where ven_bl_integracao_premmia = false   and "
@@ -40,69 +68,27 @@ TVendaDao::ListaVendas TVendaDao::getVendaPendenteCanceladaCibus() {
 }
 
 TVendaDao::ListaVendas TVendaDao::getVendaPendenteAutorizadaMarka(const std::string& pPdvDsReferencia) {
-    return readList("select *   from TVenda  where TVenda.ven_fl_integracao_marka in (" + QuotedStr("N") + "," +
-                        QuotedStr("E") +
-                        ")"
-                        "   and TVenda.ven_fl_cancelada is null "
-                        "   and TVenda.ven_fl_pedido_finalizado =" +
-                        QuotedStr("S") + "   and TVenda.ven_ds_pdv = " + QuotedStr(pPdvDsReferencia) +
-                        "  and ( TVenda.ven_ds_modelo <> '65' or "
-                        "  EXISTS ( select 1 from nfce n where n.nfc_cd_pedido = TVenda.ven_ds_referencia and "
-                        "nfc_fl_status = 'A' ) )"
-                        " order by TVenda.ven_fl_integracao_marka, ven_ts_venda desc ",
-                    true);
+    return readList(AutorizadasPendentes("ven_fl_integracao_marka", pPdvDsReferencia), true);
 }
 
 TVendaDao::ListaVendas TVendaDao::getVendaPendenteCanceladaMarka(const std::string& pPdvDsReferencia) {
-    return readList("select *   from TVenda  where TVenda.ven_fl_integracao_marka = " + QuotedStr("N") +
-                        "   and TVenda.ven_fl_cancelada = " + QuotedStr("X") +
-                        "   and TVenda.ven_fl_pedido_finalizado =" + QuotedStr("S") +
-                        "   and TVenda.ven_ds_pdv = " + QuotedStr(pPdvDsReferencia),
-                    true);
+    return readList(CanceladasPendentes("ven_fl_integracao_marka", "N", pPdvDsReferencia), true);
 }
 
 TVendaDao::ListaVendas TVendaDao::getVendaPendenteAutorizadaMercaFacil(const std::string& pPdvDsReferencia) {
-    return readList("select *   from TVenda  where TVenda.ven_fl_integracao_mercafacil in (" + QuotedStr("N") + "," +
-                        QuotedStr("E") +
-                        ")"
-                        "   and TVenda.ven_fl_cancelada is null "
-                        "   and TVenda.ven_fl_pedido_finalizado =" +
-                        QuotedStr("S") + "   and TVenda.ven_ds_pdv = " + QuotedStr(pPdvDsReferencia) +
-                        "  and ( TVenda.ven_ds_modelo <> '65' or "
-                        "  EXISTS ( select 1 from nfce n where n.nfc_cd_pedido = TVenda.ven_ds_referencia and "
-                        "nfc_fl_status = 'A' ) )"
-                        " order by TVenda.ven_fl_integracao_mercafacil, ven_ts_venda desc ",
-                    true);
+    return readList(AutorizadasPendentes("ven_fl_integracao_mercafacil", pPdvDsReferencia), true);
 }
 
 TVendaDao::ListaVendas TVendaDao::getVendaPendenteCanceladaMercaFacil(const std::string& pPdvDsReferencia) {
-    return readList("select *   from TVenda  where TVenda.ven_fl_integracao_mercafacil = " + QuotedStr("S") +
-                        "   and TVenda.ven_fl_cancelada = " + QuotedStr("X") +
-                        "   and TVenda.ven_fl_pedido_finalizado =" + QuotedStr("S") +
-                        "   and TVenda.ven_ds_pdv = " + QuotedStr(pPdvDsReferencia),
-                    true);
+    return readList(CanceladasPendentes("ven_fl_integracao_mercafacil", "S", pPdvDsReferencia), true);
 }
 
 TVendaDao::ListaVendas TVendaDao::getVendaPendenteAutorizadaNoveNove(const std::string& pPdvDsReferencia) {
-    return readList("select *   from TVenda  where TVenda.ven_fl_integracao_novenove in (" + QuotedStr("N") + "," +
-                        QuotedStr("E") +
-                        ")"
-                        "   and TVenda.ven_fl_cancelada is null "
-                        "   and TVenda.ven_fl_pedido_finalizado =" +
-                        QuotedStr("S") + "   and TVenda.ven_ds_pdv = " + QuotedStr(pPdvDsReferencia) +
-                        "  and ( TVenda.ven_ds_modelo <> '65' or "
-                        "  EXISTS ( select 1 from nfce n where n.nfc_cd_pedido = TVenda.ven_ds_referencia and "
-                        "nfc_fl_status = 'A' ) )"
-                        " order by TVenda.ven_fl_integracao_novenove, ven_ts_venda desc ",
-                    true);
+    return readList(AutorizadasPendentes("ven_fl_integracao_novenove", pPdvDsReferencia), true);
 }
 
 TVendaDao::ListaVendas TVendaDao::getVendaPendenteCanceladaNoveNove(const std::string& pPdvDsReferencia) {
-    return readList("select *   from TVenda  where TVenda.ven_fl_integracao_novenove = " + QuotedStr("S") +
-                        "   and TVenda.ven_fl_cancelada = " + QuotedStr("X") +
-                        "   and TVenda.ven_fl_pedido_finalizado =" + QuotedStr("S") +
-                        "   and TVenda.ven_ds_pdv = " + QuotedStr(pPdvDsReferencia),
-                    true);
+    return readList(CanceladasPendentes("ven_fl_integracao_novenove", "S", pPdvDsReferencia), true);
 }
 
 TVendaDao::ListaVendas TVendaDao::getVendaPendenteAutorizadaPontoCash(const std::string& pPdvDsReferencia) {

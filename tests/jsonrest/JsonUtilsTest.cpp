@@ -15,6 +15,7 @@
 #include "platform/RestClient.h"
 #include "support/LogCapture.h"
 #include "support/PgTestDatabase.h"
+#include "support/WebServiceGlue.h"
 
 namespace {
 
@@ -56,28 +57,20 @@ class JsonUtilsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SetParametros({"/opt/x/Pumptagio"});
-        setenv("PUMPTAGIO_URL_SERVICO_REMOTO", sim_.BaseUrl().c_str(), 1);
         setenv("PUMPTAGIO_SERVIDOR_CONTINGENCIA", "http://127.0.0.1:9/", 1);
-        ResetJsonUtilsForTesting();
+        testsupport::UseWebServiceSim(sim_);
         plat::SetSleeper(sleeper_);
         previousDialogs_ = plat::CurrentDialogs();
         plat::SetDialogs(std::make_shared<plat::LoggingDialogs>([this](const std::string& l) { boxes_.push_back(l); }));
     }
     void TearDown() override {
-        ResetJsonUtilsForTesting();
-        plat::SetSleeper(nullptr);
+        testsupport::StopUsingWebServiceSim();
         plat::SetDialogs(previousDialogs_);
-        unsetenv("PUMPTAGIO_URL_SERVICO_REMOTO");
         unsetenv("PUMPTAGIO_SERVIDOR_CONTINGENCIA");
         plat::FormatSettings().DecimalSeparator = ',';
     }
     void WriteIpIni(const std::string& body) {
         testsupport::WriteFile(root_.path() + "/Conf/Ip.ini", "[SERVIDOR]\r\n" + body);
-    }
-    int Count(const std::string& text) const {
-        int n = 0;
-        for (const auto& m : log_.Messages()) n += m.find(text) != std::string::npos;
-        return n;
     }
 
     testsupport::TempRoot root_;
@@ -115,10 +108,10 @@ TEST_F(JsonUtilsTest, SessionPacketTokenFromTheAnswerAndOnlyOnce) {
     ASSERT_EQ(sim_.RefreshTokens().size(), 1u);
     EXPECT_EQ(token->refresh_token(), sim_.RefreshTokens()[0]);
     // The packet and its answer are logged, the refresh token masked.
-    EXPECT_EQ(Count("Rotina:MOSKARI_PDV"), 1);
-    EXPECT_EQ(Count("Funcao:TOKEN_PDV"), 1);
-    EXPECT_EQ(Count(R"(Pacote:{"VERSAO":"26.04.1.1","UNIDADE_NEGOCIO":1})"), 1);
-    EXPECT_EQ(Count(R"("TOK_TX_REFRESH_TOKEN":"***")"), 1);
+    EXPECT_EQ(log_.Count("Rotina:MOSKARI_PDV"), 1);
+    EXPECT_EQ(log_.Count("Funcao:TOKEN_PDV"), 1);
+    EXPECT_EQ(log_.Count(R"(Pacote:{"VERSAO":"26.04.1.1","UNIDADE_NEGOCIO":1})"), 1);
+    EXPECT_EQ(log_.Count(R"("TOK_TX_REFRESH_TOKEN":"***")"), 1);
     EXPECT_EQ(log_.Text().find(sim_.RefreshTokens()[0]), std::string::npos);
     // The connection's own values come back after the session's send.
     EXPECT_EQ(GetJsonConnection().TentativaRequisicao(), 3);
@@ -192,14 +185,14 @@ TEST_F(JsonUtilsTest, ConfigurarConexaoWebChoosesTheService) {
         std::remove((root_.path() + "/Conf/Ip.ini").c_str());
         if (c.ini) WriteIpIni(c.ini);
         ResetJsonUtilsForTesting();
-        const int antes = c.linha[0] ? Count(c.linha) : 0;
+        const int antes = c.linha[0] ? log_.Count(c.linha) : 0;
         ConfigurarConexaoWeb();
         TJsonConnection& conexao = GetJsonConnection();
         EXPECT_EQ(conexao.Servico(), c.servico);
         const std::string esperado = c.endereco[0] ? c.endereco : sim_.BaseUrl();
         EXPECT_EQ(c.servico == TServidor::servicoLocal ? conexao.Local() : conexao.Servidor(), esperado);
         if (c.linha[0]) {
-            EXPECT_EQ(Count(c.linha), antes + 1);
+            EXPECT_EQ(log_.Count(c.linha), antes + 1);
         }
         EXPECT_EQ(conexao.Token()->servidor_perfil(), c.perfil);
     }
@@ -208,7 +201,7 @@ TEST_F(JsonUtilsTest, ConfigurarConexaoWebChoosesTheService) {
     GetJsonConnection().Token()->Setservidor_perfil(150);
     ConfigurarConexaoWeb();
     EXPECT_EQ(GetJsonConnection().Token()->servidor_perfil(), 150);
-    EXPECT_EQ(Count("conexaoWeb - servicoRemoto - "), 1) << "the plain remote service logs nothing";
+    EXPECT_EQ(log_.Count("conexaoWeb - servicoRemoto - "), 1) << "the plain remote service logs nothing";
 }
 
 TEST_F(JsonUtilsTest, EnviarPacoteChecksTheAnswer) {
@@ -245,9 +238,9 @@ TEST_F(JsonUtilsTest, EnviarPacoteChecksTheAnswer) {
         }
         EXPECT_EQ(plat::FormatSettings().DecimalSeparator.load(), ',');
     }
-    EXPECT_EQ(Count("Rotina:R"), 7);
-    EXPECT_EQ(Count(R"(Pacote:{"X":"1"})"), 7);
-    EXPECT_EQ(Count("Retorno:texto simples"), 1);
+    EXPECT_EQ(log_.Count("Rotina:R"), 7);
+    EXPECT_EQ(log_.Count(R"(Pacote:{"X":"1"})"), 7);
+    EXPECT_EQ(log_.Count("Retorno:texto simples"), 1);
 }
 
 TEST_F(JsonUtilsTest, EnviarPacoteQuestionYesGoesIntoTheFirstObject) {
@@ -319,7 +312,7 @@ TEST_F(JsonUtilsTest, RequisitarRestOpensTheSessionAndHandsBackTheResult) {
     // No resource: logged, and still sent to the base URL.
     const bool semRecurso = RequisitarRest([](plat::RestRequest&) {}, {});
     EXPECT_FALSE(semRecurso) << "the simulated service has nothing at /";
-    EXPECT_EQ(Count("Recurso da requisicao nao definido."), 1);
+    EXPECT_EQ(log_.Count("Recurso da requisicao nao definido."), 1);
     ASSERT_EQ(sim_.Requests().size(), 4u);
     EXPECT_EQ(sim_.Requests()[3]["path"], "/");
 }

@@ -13,6 +13,7 @@
 #include "service/ucSistemaGerenciamento.h"
 #include "support/LogCapture.h"
 #include "support/PgTestDatabase.h"
+#include "support/WebServiceGlue.h"
 
 namespace {
 
@@ -36,37 +37,21 @@ protected:
     void SetUp() override {
         SetParametros({"/opt/x/Pumptagio"});
         setenv("PUMPTAGIO_URL_IP_EXTERNO", "http://127.0.0.1:9/", 1);
-        setenv("PUMPTAGIO_URL_SERVICO_REMOTO", sim_.BaseUrl().c_str(), 1);
-        ResetJsonUtilsForTesting();
-        ResetAplicacaoForTesting();
-        InicializacaoVariaveis();
-        Aplicacao()->AppDef.InternalName = "Pumptagio";
+        testsupport::UseWebServiceSim(sim_);
+        testsupport::ResetApplication();
         plat::SetSleeper(std::make_shared<NoSleep>());
         con_ = db_.Connect();
         sistema_ = std::make_unique<TSistemaGerenciamento>(con_.get());  // creates sistema_dispositivo
         db_.Exec(kCapturaUpdates);
     }
-    void TearDown() override {
-        plat::SetSleeper(nullptr);
-        ResetJsonUtilsForTesting();
-        unsetenv("PUMPTAGIO_URL_SERVICO_REMOTO");
-    }
-    std::string Query(const std::string& sql) {
-        plat::PgQuery q(*con_);
-        q.Open(sql);
-        return q.Eof() || q.Fields(0).IsNull() ? "" : q.Fields(0).RawText();
-    }
+    void TearDown() override { testsupport::StopUsingWebServiceSim(); }
+    std::string Query(const std::string& sql) { return testsupport::QueryValue(*con_, sql); }
     std::vector<std::string> Updates() {
         std::vector<std::string> out;
         plat::PgQuery q(*con_);
         q.Open("select texto from captura_sql where texto like '%sid_bl_integracao = true%' order by n");
         for (; !q.Eof(); q.Next()) out.push_back(q.Fields(0).RawText());
         return out;
-    }
-    int Count(const std::string& text) {
-        int n = 0;
-        for (const auto& m : log_.Messages()) n += m.find(text) != std::string::npos;
-        return n;
     }
     // The message the row should give: every column in order, as text.
     std::string Mensagem(const std::string& codigo) {
@@ -114,7 +99,7 @@ TEST_F(SistemaDispositivoWebTest, NewRowIsReportedAndTheNextPassSendsItsCentralC
     db_.Exec("update sistema_dispositivo set sid_cd_sistema_dispositivo = null");
     const std::string mensagem = Mensagem(codigo);
     db_.Exec("update sistema_dispositivo set sid_cd_sistema_dispositivo = 57");
-    EXPECT_EQ(Count("SistemaGerenciamento - JsonSistemaDispostivo: " + mensagem), 1);
+    EXPECT_EQ(log_.Count("SistemaGerenciamento - JsonSistemaDispostivo: " + mensagem), 1);
     EXPECT_EQ(requests[2]["body"], TJsonConnection::TratarPacote(mensagem));
     EXPECT_EQ(requests[2]["body"].get<std::string>().find("sidDsIpReal"), std::string::npos);
     EXPECT_EQ(requests[2]["body"].get<std::string>().find("sidCdSistemaDispositivo"), std::string::npos);
@@ -191,10 +176,10 @@ TEST_F(SistemaDispositivoWebTest, FailedReportIsLoggedMaskedAndThePassGoesOn) {
         ResetJsonUtilsForTesting();
         sim_.ClearRules();
         sim_.AddRule(c.rule);
-        const int antes = Count("SistemaGerenciamento - RegistrarSistemaDispositivo - falha - ");
+        const int antes = log_.Count("SistemaGerenciamento - RegistrarSistemaDispositivo - falha - ");
         sistema_->HoraProcessamentoDispositivo = 0;
         EXPECT_NO_THROW(sistema_->RegistrarSistemaDispositivo());
-        EXPECT_EQ(Count("SistemaGerenciamento - RegistrarSistemaDispositivo - falha - "), antes + 1);
+        EXPECT_EQ(log_.Count("SistemaGerenciamento - RegistrarSistemaDispositivo - falha - "), antes + 1);
         EXPECT_TRUE(sim_.Requests(kRegistro).empty());
         EXPECT_EQ(Query("select coalesce(sid_cd_sistema_dispositivo::text, '') || '|' || "
                         "coalesce(sid_bl_integracao::text, 'null') from sistema_dispositivo"),

@@ -11,6 +11,7 @@
 #include "service/ucSistemaGerenciamento.h"
 #include "support/LogCapture.h"
 #include "support/PgTestDatabase.h"
+#include "support/WebServiceGlue.h"
 
 namespace fs = std::filesystem;
 
@@ -30,32 +31,16 @@ protected:
         testsupport::WriteFile(root_.path() + "/Conf/Pdv.ini", "[CONFIGURAÇÃO]\r\nLOGANTIGO=SIM\r\n");
         setenv("PUMPTAGIO_URL_IP_EXTERNO", "http://127.0.0.1:9/", 1);
         // The device report goes to the simulated maker's service.
-        setenv("PUMPTAGIO_URL_SERVICO_REMOTO", sim_.BaseUrl().c_str(), 1);
-        ResetJsonUtilsForTesting();
-        ResetAplicacaoForTesting();
-        InicializacaoVariaveis();
-        Aplicacao()->AppDef.InternalName = "Pumptagio";
+        testsupport::UseWebServiceSim(sim_);
+        testsupport::ResetApplication();
         con_ = db_.Connect();
         plat::SetSleeper(sleeper_);
         sistema_ = std::make_unique<TSistemaGerenciamento>(con_.get());
         sistema_->Reiniciar = [this] { ++restarts_; };
     }
-    void TearDown() override {
-        plat::SetSleeper(nullptr);
-        ResetJsonUtilsForTesting();
-        unsetenv("PUMPTAGIO_URL_SERVICO_REMOTO");
-    }
+    void TearDown() override { testsupport::StopUsingWebServiceSim(); }
 
-    std::string Query(const std::string& sql) {
-        plat::PgQuery q(*con_);
-        q.Open(sql);
-        return q.Eof() || q.Fields(0).IsNull() ? "" : q.Fields(0).RawText();
-    }
-    int Count(const std::string& text) {
-        int n = 0;
-        for (const auto& m : log_.Messages()) n += m.find(text) != std::string::npos;
-        return n;
-    }
+    std::string Query(const std::string& sql) { return testsupport::QueryValue(*con_, sql); }
 
     testsupport::TempRoot root_;
     testsupport::LogCapture log_;
@@ -75,11 +60,11 @@ TEST_F(SistemaGerenciamentoTest, CyclesPauseAfterTheFirstAndRestartPastTheLimit)
     EXPECT_EQ(restarts_, 0);
     EXPECT_FALSE(sistema_->ServicoProcessar(30, 3)) << "the call past the limit makes no pass";
     EXPECT_EQ(restarts_, 1);
-    EXPECT_EQ(Count("SistemaGerenciamento - Reiniciar numero maximo processamentos"), 1);
-    EXPECT_EQ(Count("SistemaGerenciamento - ServicoProcessar - 3"), 1);
-    EXPECT_EQ(Count("SistemaGerenciamento - ServicoProcessar - 4"), 0);
+    EXPECT_EQ(log_.Count("SistemaGerenciamento - Reiniciar numero maximo processamentos"), 1);
+    EXPECT_EQ(log_.Count("SistemaGerenciamento - ServicoProcessar - 3"), 1);
+    EXPECT_EQ(log_.Count("SistemaGerenciamento - ServicoProcessar - 4"), 0);
     // The device is refreshed once, whatever the number of cycles within 1800 s.
-    EXPECT_EQ(Count("RegistrarSistemaDispositivo - gerar lancamento"), 1);
+    EXPECT_EQ(log_.Count("RegistrarSistemaDispositivo - gerar lancamento"), 1);
 }
 
 TEST_F(SistemaGerenciamentoTest, NoPauseWhenTheWaitIsNotPositive) {
@@ -101,10 +86,10 @@ TEST_F(SistemaGerenciamentoTest, RunRecordTakesTheNextKeyAndIsClosedAtTheEnd) {
     db_.Exec("insert into sistema_registro (sre_cd_registro, sre_ds_app) values (41, 'x')");
     sistema_->RegistrarAplicacao(false);
     EXPECT_EQ(Aplicacao()->CodigoRegistroSistema, 42);
-    EXPECT_EQ(Count("[REGISTRO][OK] tentativa=1/5 - inserido sre_cd_registro=42"), 1);
+    EXPECT_EQ(log_.Count("[REGISTRO][OK] tentativa=1/5 - inserido sre_cd_registro=42"), 1);
     sistema_->GravaEmcerramentoAplicacao();
     EXPECT_EQ(Query("select count(*) from sistema_registro where sre_ts_fim is not null"), "1");
-    EXPECT_EQ(Count("encerrar lancamento - ok"), 1);
+    EXPECT_EQ(log_.Count("encerrar lancamento - ok"), 1);
 }
 
 TEST_F(SistemaGerenciamentoTest, RunRecordGivesUpAfterFiveAttempts) {
@@ -112,15 +97,15 @@ TEST_F(SistemaGerenciamentoTest, RunRecordGivesUpAfterFiveAttempts) {
     sistema_->RegistrarAplicacao(false);
     EXPECT_EQ(Aplicacao()->CodigoRegistroSistema, 0);
     EXPECT_FALSE(sistema_->RegistraException);
-    EXPECT_EQ(Count("[REGISTRO][ERRO] tentativa="), 5);
-    EXPECT_EQ(Count("[REGISTRO][FALHA] nao foi possivel registrar apos 5 tentativas"), 1);
+    EXPECT_EQ(log_.Count("[REGISTRO][ERRO] tentativa="), 5);
+    EXPECT_EQ(log_.Count("[REGISTRO][FALHA] nao foi possivel registrar apos 5 tentativas"), 1);
 }
 
 TEST_F(SistemaGerenciamentoTest, ExceptionIsLoggedRecordedInAFileAndRestarts) {
     sistema_->RegistrarAplicacao(false);
     sistema_->ServicoGerouException(plat::EDatabaseError("linha um\r\nlinha 'dois'"));
     EXPECT_EQ(restarts_, 1);
-    EXPECT_EQ(Count("ServicoGerouException - EDatabaseError: linha um"), 1);
+    EXPECT_EQ(log_.Count("ServicoGerouException - EDatabaseError: linha um"), 1);
     std::vector<fs::path> files;
     for (const auto& e : fs::directory_iterator(root_.path() + "/LOG/PDV")) files.push_back(e.path());
     ASSERT_EQ(files.size(), 1u);
@@ -155,13 +140,13 @@ TEST_F(SistemaGerenciamentoTest, DeviceRowIsInsertedThenRefreshedEvery1800Second
     EXPECT_EQ(Query("select count(*) from sistema_dispositivo"), "1");
     EXPECT_EQ(Query("select sid_ds_sistema || '|' || sid_ds_versao || '|' || sid_ds_bd from sistema_dispositivo"),
               "Pumptagio|" + Aplicacao()->AppDef.FileVersion + "|" + db_.Name());
-    EXPECT_EQ(Count("Incluir novo Dispositivo"), 1);
+    EXPECT_EQ(log_.Count("Incluir novo Dispositivo"), 1);
     sistema_->RegistrarSistemaDispositivo();  // within 1800 s: nothing
-    EXPECT_EQ(Count("gerar lancamento"), 1);
+    EXPECT_EQ(log_.Count("gerar lancamento"), 1);
     sistema_->HoraProcessamentoDispositivo -= 1801.0 / 86400.0;
     db_.Exec("update sistema_dispositivo set sid_bl_integracao = true");
     sistema_->RegistrarSistemaDispositivo();
-    EXPECT_EQ(Count("gerar lancamento"), 2);
+    EXPECT_EQ(log_.Count("gerar lancamento"), 2);
     EXPECT_EQ(Query("select count(*) || '|' || bool_or(sid_bl_integracao) from sistema_dispositivo"), "1|false");
-    EXPECT_EQ(Count("RegistrarSistemaDispositivo - executa - update sistema_dispositivo"), 1);
+    EXPECT_EQ(log_.Count("RegistrarSistemaDispositivo - executa - update sistema_dispositivo"), 1);
 }

@@ -24,6 +24,12 @@ public:
         return out;
     }
     std::string Text() const { return ReadFile(GetArquivoLog()); }
+    // How many messages so far hold text.
+    int Count(const std::string& text) const {
+        int n = 0;
+        for (const auto& m : Messages()) n += m.find(text) != std::string::npos;
+        return n;
+    }
 
 private:
     bool previous_;

@@ -8,6 +8,7 @@
 
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
+#include "platform/PgQuery.h"
 #include "support/TestSupport.h"
 
 namespace testsupport {
@@ -84,6 +85,12 @@ void PgTestDatabase::WriteSettingsFile() const {
     ini.WriteString("BANCO DE DADOS", "NOME_BASE", name_);
     ini.WriteString("BANCO DE DADOS", "USUARIO", User());
     ini.WriteString("BANCO DE DADOS", "SENHA", Password());
+}
+
+std::string QueryValue(plat::PgConnection& con, const std::string& sql) {
+    plat::PgQuery q(con);
+    q.Open(sql);
+    return q.Eof() || q.Fields(0).IsNull() ? "" : q.Fields(0).RawText();
 }
 
 }  // namespace testsupport

@@ -49,4 +49,8 @@ private:
     std::string name_;
 };
 
+// The first column of the first row a query gives, as text; "" for no row or
+// a null.
+std::string QueryValue(plat::PgConnection& con, const std::string& sql);
+
 }  // namespace testsupport

@@ -1,17 +1,16 @@
 // semparar_sim: a Sem Parar payment terminal on a loopback address, for the
 // tests and the demo. See Usage() and SimScript.h.
-#include <arpa/inet.h>
 #include <httplib.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 
+#include "DropConnection.h"
+#include "SimProgram.h"
 #include "SimTerminal.h"
 #include "platform/XmlDocument.h"
 
@@ -28,75 +27,26 @@ void Usage() {
                  sim::kCodigoValidadorInvalido);
 }
 
-// The accepted socket of a request, found by its two ends: the server library
-// does not hand it to the handlers.
-int SocketOf(const httplib::Request& req) {
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
-        int fd = 0;
-        try {
-            fd = std::stoi(entry.path().filename().string());
-        } catch (const std::exception&) {
-            continue;
-        }
-        sockaddr_in peer{}, local{};
-        socklen_t n = sizeof peer;
-        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &n) != 0 || peer.sin_family != AF_INET) continue;
-        n = sizeof local;
-        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &n) != 0) continue;
-        char text[INET_ADDRSTRLEN] = {0};
-        inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
-        if (req.remote_addr == text && ntohs(peer.sin_port) == req.remote_port &&
-            ntohs(local.sin_port) == req.local_port)
-            return fd;
-    }
-    return -1;
-}
-
-// Ends the connection under the server library, which then fails to write
-// its answer and closes the socket: a shutdown sends FIN (the client reads
-// nothing), a disconnect with a zero linger sends RST.
-void DropConnection(const httplib::Request& req, bool reset) {
-    const int fd = SocketOf(req);
-    if (fd < 0) return;
-    if (!reset) {
-        shutdown(fd, SHUT_RDWR);
-        return;
-    }
-    linger l{1, 0};
-    setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
-    sockaddr unspec{};
-    unspec.sa_family = AF_UNSPEC;
-    connect(fd, &unspec, sizeof unspec);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     sim::Options options;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto next = [&]() -> std::string {
-            if (i + 1 >= argc) {
-                Usage();
-                std::exit(2);
-            }
-            return argv[++i];
-        };
+    for (simcommon::CommandLine args(argc, argv, Usage); args.Next();) {
+        const std::string& a = args.Option();
         if (a == "--address")
-            options.address = next();
+            options.address = args.Value();
         else if (a == "--port")
-            options.port = std::atoi(next().c_str());
+            options.port = std::atoi(args.Value().c_str());
         else if (a == "--log")
-            options.logFile = next();
+            options.logFile = args.Value();
         else if (a == "--script")
-            options.scriptFile = next();
+            options.scriptFile = args.Value();
         else if (a == "--rule")
-            options.rules.push_back(next());
+            options.rules.push_back(args.Value());
         else if (a == "--ns-servico")
-            options.nsServico = next();
+            options.nsServico = args.Value();
         else if (a == "--ns-dados")
-            options.nsDados = next();
+            options.nsDados = args.Value();
         else {
             Usage();
             return 2;
@@ -104,13 +54,7 @@ int main(int argc, char** argv) {
     }
 
     // The stop signals go to one thread of ours, which stops the server.
-    sigset_t stopSet;
-    sigemptyset(&stopSet);
-    sigaddset(&stopSet, SIGTERM);
-    sigaddset(&stopSet, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &stopSet, nullptr);
-    // Writing to a connection dropped on purpose must not end the program.
-    signal(SIGPIPE, SIG_IGN);
+    const sigset_t stopSet = simcommon::BlockStopSignals();
 
     std::unique_ptr<sim::Terminal> terminal;
     try {
@@ -143,7 +87,7 @@ int main(int argc, char** argv) {
         }
         if (out.delayMs > 0) terminal->Wait(out.delayMs);
         if (out.close || out.reset) {
-            DropConnection(req, out.reset);
+            simcommon::DropConnection(req, out.reset);
             res.status = 503;
             return;
         }

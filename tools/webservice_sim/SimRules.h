@@ -31,8 +31,4 @@ struct Rule {
 Rule ParseRule(const std::string& line);
 std::vector<Rule> ParseRules(const std::string& text);
 
-// Splits a line into words; a double-quoted part may hold blanks, and "\""
-// and "\\" inside it. Throws std::runtime_error for an unclosed quote.
-std::vector<std::string> SplitWords(const std::string& line);
-
 }  // namespace wssim

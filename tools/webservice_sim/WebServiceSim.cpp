@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "DropConnection.h"
 #include "SimRules.h"
 
 namespace wssim {
@@ -29,49 +30,6 @@ using OJson = nlohmann::ordered_json;
 constexpr const char* kTokenPdvPath = "/MOSKARI_PDV/TOKEN_PDV";
 constexpr const char* kAccessTokenPath = "/access_token";
 constexpr const char* kRegistroPath = "/MOSKARI_PDV/REGISTRO_SISTEMA_DISPOSITIVO";
-
-// The accepted socket of a request, found by its two ends: the server library
-// does not hand it to the handlers. The client's own socket, when it runs in
-// this process, has the ends the other way round and is not taken.
-int SocketOf(const httplib::Request& req) {
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
-        int fd = 0;
-        try {
-            fd = std::stoi(entry.path().filename().string());
-        } catch (const std::exception&) {
-            continue;
-        }
-        sockaddr_in peer{}, local{};
-        socklen_t n = sizeof peer;
-        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &n) != 0 || peer.sin_family != AF_INET) continue;
-        n = sizeof local;
-        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &n) != 0) continue;
-        char text[INET_ADDRSTRLEN] = {0};
-        inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
-        if (req.remote_addr == text && ntohs(peer.sin_port) == req.remote_port &&
-            ntohs(local.sin_port) == req.local_port)
-            return fd;
-    }
-    return -1;
-}
-
-// Ends the connection under the server library, which then fails to write
-// its answer: a shutdown sends FIN (the client reads nothing), a zero linger
-// and a disconnect send RST.
-void DropConnection(const httplib::Request& req, bool reset) {
-    const int fd = SocketOf(req);
-    if (fd < 0) return;
-    if (!reset) {
-        shutdown(fd, SHUT_RDWR);
-        return;
-    }
-    linger l{1, 0};
-    setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
-    sockaddr unspec{};
-    unspec.sa_family = AF_UNSPEC;
-    connect(fd, &unspec, sizeof unspec);
-}
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -221,13 +179,13 @@ struct WebServiceSim::Impl {
         switch (rule->drop) {
             case Drop::Hang:
                 Wait(-1);
-                DropConnection(req, false);
+                simcommon::DropConnection(req, false);
                 return;
             case Drop::Close:
-                DropConnection(req, false);
+                simcommon::DropConnection(req, false);
                 return;
             case Drop::Reset:
-                DropConnection(req, true);
+                simcommon::DropConnection(req, true);
                 return;
             case Drop::None:
                 break;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "SimProgram.h"
 #include "WebServiceSim.h"
 #include "support/TestCa.h"
 
@@ -26,57 +27,39 @@ void Usage() {
                  "ends on SIGTERM or SIGINT.\n");
 }
 
-int Int(const std::string& text) {
-    try {
-        size_t used = 0;
-        int n = std::stoi(text, &used);
-        if (used == text.size() && n >= 0) return n;
-    } catch (const std::exception&) {
-    }
-    Usage();
-    std::exit(2);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     wssim::Options options;
     std::string certDir;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto next = [&]() -> std::string {
-            if (i + 1 >= argc) {
-                Usage();
-                std::exit(2);
-            }
-            return argv[++i];
-        };
+    for (simcommon::CommandLine args(argc, argv, Usage); args.Next();) {
+        const std::string& a = args.Option();
         if (a == "--address")
-            options.address = next();
+            options.address = args.Value();
         else if (a == "--port")
-            options.port = Int(next());
+            options.port = args.Count();
         else if (a == "--log")
-            options.logFile = next();
+            options.logFile = args.Value();
         else if (a == "--script")
-            options.scriptFile = next();
+            options.scriptFile = args.Value();
         else if (a == "--rule")
-            options.rules.push_back(next());
+            options.rules.push_back(args.Value());
         else if (a == "--tls")
             options.tls = true;
         else if (a == "--cert")
-            options.certFile = next();
+            options.certFile = args.Value();
         else if (a == "--key")
-            options.keyFile = next();
+            options.keyFile = args.Value();
         else if (a == "--make-certs")
-            certDir = next();
+            certDir = args.Value();
         else if (a == "--perfil-servidor")
-            options.perfilServidor = Int(next());
+            options.perfilServidor = args.Count();
         else if (a == "--banco-dados")
-            options.bancoDados = Int(next());
+            options.bancoDados = args.Count();
         else if (a == "--expires-in")
-            options.expiresIn = Int(next());
+            options.expiresIn = args.Count();
         else if (a == "--primeiro-codigo")
-            options.firstDeviceCode = Int(next());
+            options.firstDeviceCode = args.Count();
         else {
             Usage();
             return 2;
@@ -84,13 +67,7 @@ int main(int argc, char** argv) {
     }
 
     // The stop signals go to this thread, which waits for them below.
-    sigset_t stopSet;
-    sigemptyset(&stopSet);
-    sigaddset(&stopSet, SIGTERM);
-    sigaddset(&stopSet, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &stopSet, nullptr);
-    // Writing to a connection dropped on purpose must not end the program.
-    signal(SIGPIPE, SIG_IGN);
+    const sigset_t stopSet = simcommon::BlockStopSignals();
 
     std::unique_ptr<wssim::WebServiceSim> service;
     try {
