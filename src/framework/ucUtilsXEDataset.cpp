@@ -1,7 +1,9 @@
 // Datasets to JSON and back.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "framework/ucGlobal.h"
 #include "framework/ucLog.h"
@@ -53,6 +55,27 @@ plat::Json ValorDaLinha(const plat::MemField& f) {
     }
 }
 
+// ValorDaLinha written as WriteJson writes it.
+void EscreverValor(std::string& out, const plat::MemField& f) {
+    if (f.IsNull()) {
+        out += "null";
+        return;
+    }
+    switch (f.DataType()) {
+        case FieldType::ftInteger:
+            return plat::AppendJsonNumber(out, std::int64_t{f.AsInteger()});
+        case FieldType::ftFloat:
+        case FieldType::ftFMTBcd:
+        case FieldType::ftBCD:
+            return plat::AppendJsonNumber(out, Finito(f));
+        case FieldType::ftBoolean:
+            out += f.AsBoolean() ? "true" : "false";
+            return;
+        default:
+            return plat::AppendJsonString(out, f.AsString());
+    }
+}
+
 plat::Json ValorDaLinhaJArray(const plat::MemField& f) {
     if (f.IsNull()) return nullptr;
     switch (f.DataType()) {
@@ -76,32 +99,49 @@ plat::Json ValorDaLinhaJArray(const plat::MemField& f) {
 }  // namespace
 
 std::string UtilsXE::CdsToJson(plat::MemDataset& Cds, const std::string& psProperty, bool pbRetornoPadrao) {
-    plat::Json linhas = plat::Json::array();
+    // The text is written directly, as WriteJson would write the rows as
+    // documents: building them first costs several times the writing.
+    std::string arrayTexto = "[";
+    size_t fimLinhas = arrayTexto.size();  // end of the last whole row
     {
         ControlesSuspensos suspensos(Cds);
         std::string campo;
         try {
             if (Cds.Active()) {
+                // Each member's name, written once: "NAME":
+                std::vector<std::string> chaves(static_cast<size_t>(Cds.FieldCount()));
+                for (size_t i = 0; i < chaves.size(); ++i) {
+                    plat::AppendJsonString(chaves[i], Cds.Fields(static_cast<int>(i)).FieldName());
+                    chaves[i] += ':';
+                }
                 for (Cds.First(); !Cds.Eof(); Cds.Next()) {
-                    plat::Json linha = plat::Json::object();
+                    if (fimLinhas > 1) arrayTexto += ',';
+                    arrayTexto += '{';
                     for (int i = 0; i < Cds.FieldCount(); ++i) {
                         const plat::MemField& f = Cds.Fields(i);
                         campo = f.FieldName();
-                        linha[f.FieldName()] = ValorDaLinha(f);
+                        if (i > 0) arrayTexto += ',';
+                        arrayTexto += chaves[static_cast<size_t>(i)];
+                        EscreverValor(arrayTexto, f);
                     }
-                    linhas.push_back(std::move(linha));
+                    arrayTexto += '}';
+                    fimLinhas = arrayTexto.size();
                 }
             }
         } catch (const std::exception& e) {
+            arrayTexto.resize(fimLinhas);  // a row that failed is left out whole
             GravarLogErro("CdsToJson " + campo + ": " + e.what());
         }
     }
-    const std::string arrayTexto = plat::WriteJson(linhas);
+    arrayTexto += ']';
     if (pbRetornoPadrao) return RetornaObjeto(arrayTexto, "OBJ");
     if (psProperty.empty()) return arrayTexto;
-    plat::Json o = plat::Json::object();
-    o[psProperty] = std::move(linhas);
-    return plat::WriteJson(o);
+    std::string o = "{";
+    plat::AppendJsonString(o, psProperty);
+    o += ':';
+    o += arrayTexto;
+    o += '}';
+    return o;
 }
 
 std::string UtilsXE::CdsToJsonObject(const plat::MemDataset& Cds) {

@@ -68,19 +68,14 @@ size_t Utf8SequenceLength(std::string_view s, size_t i) {
 }
 
 void AppendNumber(std::string& out, const Json& v) {
-    char buf[32];
-    if (v.is_number_integer() && !v.is_number_unsigned()) {
-        auto r = std::to_chars(buf, buf + sizeof buf, v.get<int64_t>());
-        out.append(buf, r.ptr);
-    } else if (v.is_number_unsigned()) {
+    if (v.is_number_unsigned()) {
+        char buf[32];
         auto r = std::to_chars(buf, buf + sizeof buf, v.get<uint64_t>());
         out.append(buf, r.ptr);
+    } else if (v.is_number_integer()) {
+        AppendJsonNumber(out, v.get<int64_t>());
     } else {
-        const double d = v.get<double>();
-        if (!std::isfinite(d))
-            out += "null";
-        else
-            out += FloatToStr(d, '.');
+        AppendJsonNumber(out, v.get<double>());
     }
 }
 
@@ -180,6 +175,19 @@ void AppendJsonString(std::string& out, std::string_view s) {
         ++i;
     }
     out += '"';
+}
+
+void AppendJsonNumber(std::string& out, std::int64_t value) {
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, r.ptr);
+}
+
+void AppendJsonNumber(std::string& out, double value) {
+    if (!std::isfinite(value))
+        out += "null";
+    else
+        out += FloatToStr(value, '.');
 }
 
 std::optional<Json> ParseJson(std::string_view text) {

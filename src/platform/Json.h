@@ -7,6 +7,7 @@
 // for that is read as a double. Every non-integer number is written in the
 // platform's general form with "." (15 significant digits, so 0.29 x 100
 // writes 29), never by nlohmann's shortest round-trip dump.
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -34,5 +35,10 @@ std::string WriteJson(const Json& value);
 
 // Appends the JSON string literal of a UTF-8 text (quotes included).
 void AppendJsonString(std::string& out, std::string_view text);
+
+// Appends a number as WriteJson writes it (a non-finite double as null), for
+// callers that write JSON text without building a document first.
+void AppendJsonNumber(std::string& out, std::int64_t value);
+void AppendJsonNumber(std::string& out, double value);
 
 }  // namespace plat
