@@ -16,8 +16,6 @@ namespace {
 
 using plat::FieldType;
 
-int Caracteres(const std::string& s) { return static_cast<int>(plat::Utf8ToCodePoints(s).size()); }
-
 bool TemTamanho(FieldType t) {
     return t == FieldType::ftString || t == FieldType::ftFixedChar || t == FieldType::ftGuid;
 }
@@ -45,7 +43,8 @@ plat::MemDatasetData DadosDaConsulta(plat::PgQuery& qry) {
         for (int i = 0; i < qry.FieldCount(); ++i) {
             linha.push_back(ValorDoCampoPg(qry.Fields(i)));
             if (const auto* s = std::get_if<std::string>(&linha.back()))
-                maiores[static_cast<size_t>(i)] = std::max(maiores[static_cast<size_t>(i)], Caracteres(*s));
+                maiores[static_cast<size_t>(i)] =
+                    std::max(maiores[static_cast<size_t>(i)], static_cast<int>(plat::Utf8Length(*s)));
         }
         dados.Rows.push_back(std::move(linha));
     }

@@ -57,17 +57,10 @@ std::string RemoverMascara(const std::string& texto) {
 std::string PreencherZerosEsquerda(const std::string& texto, int tamanho) {
     std::string t = plat::Trim(texto);
     const size_t width = tamanho < 0 ? 0 : static_cast<size_t>(tamanho);
-    // Widths count characters: a cut never splits a UTF-8 sequence. A byte
-    // that starts no valid sequence counts as one character.
-    std::vector<size_t> inicios;
-    for (size_t i = 0; i < t.size();) {
-        inicios.push_back(i);
-        char32_t cp;
-        const size_t n = plat::DecodeUtf8At(t, i, cp);
-        i += n ? n : 1;
-    }
-    if (inicios.size() < width) t.insert(0, width - inicios.size(), '0');
-    if (inicios.size() > width) t = width == 0 ? std::string() : t.substr(inicios[inicios.size() - width]);
+    // Widths count characters: a cut never splits a UTF-8 sequence.
+    const size_t caracteres = plat::Utf8Length(t);
+    if (caracteres < width) t.insert(0, width - caracteres, '0');
+    if (caracteres > width) t = plat::Utf8Rest(t, caracteres - width);
     return t;
 }
 

@@ -16,8 +16,6 @@ using plat::MemDataset;
 
 const char* kCampoMensagem = "SERVIDOR_MENSAGEM";
 
-int Caracteres(const std::string& s) { return static_cast<int>(plat::Utf8ToCodePoints(s).size()); }
-
 std::string TextoDe(const FieldValue& v) {
     if (const auto* s = std::get_if<std::string>(&v)) return *s;
     if (const auto* i = std::get_if<int64_t>(&v)) return std::to_string(*i);
@@ -150,9 +148,9 @@ void UtilsDS::Campo_Insere(MemDataset& ds, const std::string& psNm_Campo, const 
         for (size_t f = 0; f < antes.Fields.size(); ++f) {
             const FieldValue v = r < antes.Rows.size() ? antes.Rows[r][f] : FieldValue{};
             linhas[r].push_back({antes.Fields[f].Name, v, antes.Fields[f].DataType,
-                                 std::max(antes.Fields[f].Size, Caracteres(TextoDe(v)))});
+                                 std::max(antes.Fields[f].Size, static_cast<int>(plat::Utf8Length(TextoDe(v))))});
         }
-        const int tamanho = std::max(piTam_Campo, Caracteres(TextoDe(pvDs_Conteudo)));
+        const int tamanho = std::max(piTam_Campo, static_cast<int>(plat::Utf8Length(TextoDe(pvDs_Conteudo))));
         linhas[r].push_back({psNm_Campo, pvDs_Conteudo, pcTipoDado, tamanho});
     }
 

@@ -209,13 +209,6 @@ bool PareceData(const std::string& t) {
     return plat::TryStrToDateTime(t, d) && d > 0;
 }
 
-// Characters of a UTF-8 text (bytes that start one).
-int Caracteres(const std::string& t) {
-    int n = 0;
-    for (unsigned char c : t) n += (c & 0xC0) != 0x80 ? 1 : 0;
-    return n;
-}
-
 // The field type a member creates.
 FieldType TipoNovo(const Membro& m) {
     switch (m.tipo) {
@@ -313,8 +306,10 @@ private:
             try {
                 const FieldType tipo = TipoNovo(*m);
                 // Null in every row it finds: earlier rows had no such member.
-                UtilsDS::Campo_Insere(ds_, m->nome, plat::FieldValue{}, tipo,
-                                      tipo == FieldType::ftString ? std::max(255, Caracteres(m->texto)) : 10, nullptr);
+                UtilsDS::Campo_Insere(
+                    ds_, m->nome, plat::FieldValue{}, tipo,
+                    tipo == FieldType::ftString ? std::max(255, static_cast<int>(plat::Utf8Length(m->texto))) : 10,
+                    nullptr);
             } catch (const std::exception& e) {
                 GravarLogErro("JsonToCds " + m->nome + " - " + m->texto + ": " + e.what());
             }

@@ -86,14 +86,6 @@ bool IsXmlName(const std::string& name) {
            name.rfind("xmlns", 0) != 0;
 }
 
-// Characters (code points) of a UTF-8 text.
-size_t CharCount(const std::string& s) {
-    size_t n = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
-
 // Text an XML 1.0 attribute can carry: valid UTF-8 without the control
 // characters XML forbids (TAB, LF and CR are allowed and escaped).
 bool XmlCarries(const std::string& s) {
@@ -400,7 +392,7 @@ std::string MemDataset::XMLData() const {
         for (const auto& row : rows_) {
             if (auto* s = std::get_if<std::string>(&row[f])) {
                 if (!XmlCarries(*s)) throw EXmlError("Campo \"" + d.Name + "\" com texto que o XML nao representa");
-                widths[f] = std::max(widths[f], CharCount(*s));
+                widths[f] = std::max(widths[f], Utf8Length(*s));
             }
         }
         widths[f] = std::max<size_t>(widths[f], 1);
