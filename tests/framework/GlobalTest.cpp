@@ -100,22 +100,14 @@ TEST(TextHelpers, PreencherZerosEsquerdaCountsCharactersNotBytes) {
 }
 
 TEST(GetFusoHorario, GivesTheWindowsStyleBiasInHours) {
-    const char* old = std::getenv("TZ");
-    std::string saved = old ? old : "";
     struct Case {
         const char* tz;
         const char* expected;
     } cases[] = {{"<-03>3", "GMT 3"}, {"<+01>-1", "GMT -1"}, {"UTC0", "GMT 0"}, {"<-0330>3:30", "GMT 3"}};
     for (const auto& c : cases) {
-        setenv("TZ", c.tz, 1);
-        tzset();
+        testsupport::ZonaHoraria zona(c.tz);
         EXPECT_EQ(GetFusoHorario(), c.expected) << c.tz;
     }
-    if (old)
-        setenv("TZ", saved.c_str(), 1);
-    else
-        unsetenv("TZ");
-    tzset();
 }
 
 TEST(LerIniServidor, ReadsIpIniOnlyWhenForcedOrInDeveloperMode) {

@@ -12,6 +12,7 @@
 #include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
 #include "platform/MemDataset.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -39,31 +40,10 @@ public:
     }
 };
 
-// The process in a zone of its own for the ISO 8601 offsets.
-class ZonaSaoPaulo {
-public:
-    ZonaSaoPaulo() {
-        if (const char* tz = std::getenv("TZ")) antes_ = tz, tinha_ = true;
-        setenv("TZ", "America/Sao_Paulo", 1);
-        tzset();
-    }
-    ~ZonaSaoPaulo() {
-        if (tinha_)
-            setenv("TZ", antes_.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::string antes_;
-    bool tinha_ = false;
-};
-
 }  // namespace
 
 TEST(TJson, PropertyNamesAsKeysDatesInIso8601) {
-    ZonaSaoPaulo zona;
+    testsupport::ZonaHoraria zona("America/Sao_Paulo");  // for the ISO 8601 offsets
     TTesteMarshal m;
     m.Inteiro = -5;
     m.Grande = 9000000000;

@@ -11,6 +11,7 @@
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/Exceptions.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -30,26 +31,6 @@ public:
         plat::SetClock(std::make_shared<FixedClock>(plat::ToTimePoint(plat::EncodeDateTime(local))));
     }
     ~ClockAt() { plat::SetClock(nullptr); }
-};
-
-// TZ set for the test and restored after.
-class ZoneTz {
-public:
-    explicit ZoneTz(const char* tz) {
-        if (const char* old = std::getenv("TZ")) previous_ = old;
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~ZoneTz() {
-        if (previous_)
-            setenv("TZ", previous_->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::optional<std::string> previous_;
 };
 
 }  // namespace
@@ -120,7 +101,7 @@ TEST(JsonToken, TimezoneOffsetFollowsTheZoneAtTheClocksNow) {
         {"<-03>3<-02>,M10.1.0/0,M2.3.0/0", 7, "-0300", -180},
     };
     for (const auto& c : cases) {
-        ZoneTz zona(c.tz);
+        testsupport::ZonaHoraria zona(c.tz);
         ClockAt relogio({2026, c.mes, 15, 12, 0, 0, 0});
         EXPECT_EQ(TJsonConnection::ObterBiasFusoHorario(), c.minutos) << c.tz << " month " << c.mes;
         EXPECT_EQ(TJsonConnection::ObterTimezoneOffset(), c.texto) << c.tz << " month " << c.mes;

@@ -9,6 +9,7 @@
 #include "platform/DateTime.h"
 #include "platform/Exceptions.h"
 #include "platform/Iso8601.h"
+#include "support/TestSupport.h"
 
 using namespace plat;
 
@@ -22,28 +23,6 @@ std::string Erro(const std::function<void()>& f) {
     }
     return "(nothing thrown)";
 }
-
-// Runs the test body in a time zone of its own, restoring the process's.
-class ZonaLocal {
-public:
-    explicit ZonaLocal(const char* tz) {
-        const char* antes = std::getenv("TZ");
-        if (antes) antes_ = antes, tinha_ = true;
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~ZonaLocal() {
-        if (tinha_)
-            setenv("TZ", antes_.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::string antes_;
-    bool tinha_ = false;
-};
 
 }  // namespace
 
@@ -84,7 +63,7 @@ TEST(StrToDateTime, DateAndTimeAloneAndTwoDigitYears) {
 }
 
 TEST(Iso8601, WritesAndReadsWithTheLocalOffset) {
-    ZonaLocal zona("America/Sao_Paulo");
+    testsupport::ZonaHoraria zona("America/Sao_Paulo");
     const TDateTime v = EncodeDateTime({2024, 5, 1, 13, 45, 10, 250});
     EXPECT_EQ(DateToISO8601(v), "2024-05-01T13:45:10.250-03:00");
     EXPECT_EQ(ISO8601ToDate("2024-05-01T13:45:10.250-03:00"), v);

@@ -18,6 +18,7 @@
 #include "platform/PgQuery.h"
 #include "support/LogCapture.h"
 #include "support/PgTestDatabase.h"
+#include "support/TestSupport.h"
 
 namespace acerta_teste {
 
@@ -68,21 +69,15 @@ protected:
     void SetUp() override {
         ScriptRunFixture::SetUp();
         // The window's machine three hours west of UTC: its time-zone text is "GMT 3".
-        if (const char* tz = std::getenv("TZ")) tzAnterior_ = tz;
-        ::setenv("TZ", "<-03>3", 1);
-        ::tzset();
+        zona_.emplace("<-03>3");
     }
     void TearDown() override {
         ScriptRunFixture::TearDown();
-        if (tzAnterior_)
-            ::setenv("TZ", tzAnterior_->c_str(), 1);
-        else
-            ::unsetenv("TZ");
-        ::tzset();
+        zona_.reset();
     }
 
 private:
-    std::optional<std::string> tzAnterior_;
+    std::optional<testsupport::ZonaHoraria> zona_;
 };
 
 }  // namespace acerta_teste

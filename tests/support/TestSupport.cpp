@@ -17,6 +17,32 @@ namespace fs = std::filesystem;
 
 namespace testsupport {
 
+EnvVar::EnvVar(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value)
+        setenv(name, value->c_str(), 1);
+    else
+        unsetenv(name);
+}
+
+EnvVar::~EnvVar() {
+    if (old_)
+        setenv(name_, old_->c_str(), 1);
+    else
+        unsetenv(name_);
+}
+
+ZonaHoraria::ZonaHoraria(const char* tz) {
+    tz_.emplace("TZ", std::string(tz));
+    tzset();
+}
+
+// The zone is read again once the variable is back.
+ZonaHoraria::~ZonaHoraria() {
+    tz_.reset();
+    tzset();
+}
+
 namespace {
 std::string MakeTemp() {
     std::string tmpl = (fs::temp_directory_path() / "pumptagio-test.XXXXXX").string();

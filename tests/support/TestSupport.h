@@ -2,6 +2,7 @@
 // Helpers shared by the tests: a throwaway station root, file reading and
 // running the real executable.
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,29 @@ public:
 
 private:
     std::string path_;
+};
+
+// Sets (or with nullopt removes) an environment variable for one scope.
+class EnvVar {
+public:
+    EnvVar(const char* name, std::optional<std::string> value);
+    ~EnvVar();
+    EnvVar(const EnvVar&) = delete;
+    EnvVar& operator=(const EnvVar&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// The process in the time zone tz (a TZ text) for one scope.
+class ZonaHoraria {
+public:
+    explicit ZonaHoraria(const char* tz);
+    ~ZonaHoraria();
+
+private:
+    std::optional<EnvVar> tz_;
 };
 
 std::string ReadFile(const std::string& path);
