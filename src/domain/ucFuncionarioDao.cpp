@@ -116,3 +116,10 @@ std::unique_ptr<plat::PgQuery> TFuncionarioDao::Consultar() {
         "TFuncionario.fun_fl_inativo = 'N'  ORDER BY 2 ",
         false);
 }
+
+std::string TFuncionarioDao::ListaFuncionario() {
+    return ConsultarSql(
+        " select FUNCIONARIOS.NOME, FUNCIONARIOS.MATR, IDQ as fun_cd_funcionario from FUNCIONARIOS where INATIVO = 'N' "
+        "ORDER BY FUNCIONARIOS.NOME ",
+        false, false);
+}

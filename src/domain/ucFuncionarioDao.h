@@ -49,4 +49,6 @@ public:
     // Open query of the active employees: fun_cd_funcionario,
     // fun_ds_referencia, fun_ds_funcionario, by registration number.
     std::unique_ptr<plat::PgQuery> Consultar();
+    // XML data packet of the active employees (NOME, MATR, fun_cd_funcionario), by name.
+    std::string ListaFuncionario();
 };

@@ -16,6 +16,8 @@
 
 #include "domain/ucVenda.h"
 #include "framework/ucGenericDao.h"
+#include "platform/DateTime.h"
+#include "platform/MemDataset.h"
 #include "platform/PgQuery.h"
 
 class TVendaDao : public TGenericDAO<TVenda> {
@@ -106,4 +108,23 @@ public:
                                                 const std::string& pCodigoVenda);
     // Which notes it should list is not known: no query (null).
     std::unique_ptr<plat::PgQuery> ConsultaNFENaoProcessadas();
+
+    // ---- Client datasets for the point of sale's screens.
+    // The customer's active payment terms (004 left out), the default first:
+    // a card or TEF term once per card type, any other with type 'T' and an
+    // empty description; as the XML data packet. The statement is logged.
+    std::string RetornaPagamentoPrazosCliente(const std::string& codigo);
+    // Service-invoice (SE) and SAT (59) sales for a search screen, by
+    // status ("A" valid, "C" cancelled; ConsultaSAT also "N" not yet sent
+    // and any other: with a SAT number), point of sale, seller, fiscal date
+    // range (0: no bound), coupon number (a text that is not a whole number
+    // searches for 0) and part of the customer's name; by sale time.
+    std::unique_ptr<plat::MemDataset> ConsultaRPS(const std::string& pStatus, const std::string& psNota,
+                                                  const std::string& psCliente, const std::string& psSerie,
+                                                  const std::string& psOperador, plat::TDateTime pdtDataIni,
+                                                  plat::TDateTime pdtDataFim);
+    std::unique_ptr<plat::MemDataset> ConsultaSAT(const std::string& pStatus, const std::string& psNota,
+                                                  const std::string& psCliente, const std::string& psSerie,
+                                                  const std::string& psOperador, plat::TDateTime pdtDataIni,
+                                                  plat::TDateTime pdtDataFim);
 };

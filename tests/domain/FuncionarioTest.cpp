@@ -5,6 +5,7 @@
 
 #include "domain/ucFuncionarioDao.h"
 #include "domain/ucRegistroEntidades.h"
+#include "platform/MemDataset.h"
 #include "platform/PgQuery.h"
 #include "support/LogCapture.h"
 #include "support/PgTestDatabase.h"
@@ -312,4 +313,26 @@ TEST_F(FuncionarioTest, EntityMappingAndRegistration) {
     EXPECT_DOUBLE_EQ(f->fun_vl_desconto_cargo, 2.5);
     EXPECT_DOUBLE_EQ(f->fun_vl_limite_reais_disponivel, 100.25);
     EXPECT_EQ(f->fun_fl_integracaoweb, "S");
+}
+
+// The list of the point of sale's employee pickers: the text translated (the
+// translation leaves its blank), active employees only, by name.
+TEST_F(FuncionarioTest, ListaFuncionarioListsActiveEmployeesByName) {
+    db.Exec(
+        "INSERT INTO funcionarios (idq, matr, nome, inativo) VALUES (5, '0011', 'AARON', 'N'), (6, '0012', 'ZE', "
+        "NULL)");
+    testsupport::StatementLog sent(*con);
+    plat::MemDataset cds;
+    cds.SetXMLData(dao.ListaFuncionario());
+    ASSERT_EQ(sent.sent.size(), 1u);
+    EXPECT_EQ(sent.sent[0].sql,
+              " select FUNCIONARIOS.NOME, FUNCIONARIOS.MATR, IDQ as fun_cd_funcionario from FUNCIONARIOS where "
+              "INATIVO = 'N' ORDER BY FUNCIONARIOS.NOME  ");
+    EXPECT_TRUE(sent.sent[0].params.empty());
+    std::vector<std::string> linhas;
+    for (cds.First(); !cds.Eof(); cds.Next())
+        linhas.push_back(cds.FieldByName("nome").AsString() + " " + cds.FieldByName("matr").AsString() + " " +
+                         cds.FieldByName("fun_cd_funcionario").AsString());
+    EXPECT_EQ(linhas, (std::vector<std::string>{"AARON 0011 5", "ANA 0007 1", "BETO 0008 2", "DUDA 0010 4"}));
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{});
 }
