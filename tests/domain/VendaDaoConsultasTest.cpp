@@ -11,6 +11,7 @@
 #include "platform/DateTime.h"
 #include "platform/MemDataset.h"
 #include "platform/Paths.h"
+#include "support/DadosDebugLock.h"
 #include "support/LogCapture.h"
 #include "support/PgTestDatabase.h"
 #include "support/StatementLog.h"
@@ -186,6 +187,7 @@ TEST_F(VendaDaoConsultasTest, FiscalSearchStatementsAsSent) {
 // With the debugger seam on, each search leaves its statement under _Dados
 // for the developer; off, it leaves nothing.
 TEST_F(VendaDaoConsultasTest, FiscalSearchesLeaveTheirStatementForTheDebugger) {
+    testsupport::DadosDebugLock vez;
     const std::filesystem::path pasta = plat::ExecutableFolder() + "/_Dados";
     struct Caso {
         const char* arquivo;

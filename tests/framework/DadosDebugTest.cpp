@@ -6,6 +6,7 @@
 #include "platform/Exceptions.h"
 #include "platform/MemDataset.h"
 #include "platform/Paths.h"
+#include "support/DadosDebugLock.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -25,6 +26,7 @@ std::unique_ptr<plat::MemDataset> Um() {
 }  // namespace
 
 TEST(DadosDebug, SeamOnWritesThePacketOffWritesNothing) {
+    testsupport::DadosDebugLock vez;
     const std::filesystem::path pasta = plat::ExecutableFolder() + "/_Dados";
     const auto arquivo = pasta / "ConsultaRPS.xml";
     std::filesystem::remove(arquivo);
