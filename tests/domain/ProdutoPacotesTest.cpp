@@ -118,6 +118,13 @@ TEST_F(ProdutoPacotesTest, TabelaBindsTheStockAndAppendsTheFilter) {
     EXPECT_EQ(sent.sent[0].params, (Valores{std::nullopt}));
     EXPECT_EQ(todos.RecordCount(), 10);
     EXPECT_TRUE(todos.FieldByName("estoque_pdv").IsNull());
+
+    // A stock code travels as a value: a text that is no number is refused
+    // by the server, never read as SQL.
+    sent.Clear();
+    EXPECT_THROW(dao.ConsultarTabela(R"({"CdEstoque":"1 or 1=1"})"), plat::EDatabaseError);
+    ASSERT_EQ(sent.sent.size(), 1u);
+    EXPECT_EQ(sent.sent[0].params, (Valores{"1 or 1=1"}));
 }
 
 TEST_F(ProdutoPacotesTest, ListaProdutosBindsStockAndSubGroupAndQuotesGroupAndProduct) {
