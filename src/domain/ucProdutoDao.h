@@ -99,6 +99,29 @@ public:
     double QuantidadeDisponivelEmEstoque(int piIdqProduto, int piCdEstoque, bool ConfigPDVBloqueiaEstoqueNegativo,
                                          const std::string& psComparador);
 
+    // ---- Client-dataset packets (XML data packets) ----------------------
+    // Every product, narrowed by psFiltro: an SQL clause the calling program
+    // writes (class notation allowed), appended as given.
+    std::string ConsultaDadosProduto(const std::string& psFiltro);
+    // The price table: active products priced above 0 with their bar codes
+    // and stock sums. psParametro is JSON: "FiltroSQL" (an SQL condition the
+    // calling program writes, appended with " and ") and "CdEstoque" (the
+    // PDV's stock, bound; empty: none).
+    std::string ConsultarTabela(const std::string& psParametro);
+    // The sale screen's list. psParametro is JSON: "CdEstoque" and
+    // "CodigoSubGrupo" (bound), "CodigoGrupo" and "CodigoProduto" (quoted),
+    // "CodigoAbastecimento" (a number, else 0: the fueling whose unit price
+    // prices its product).
+    std::string ConsultarListaProdutos(const std::string& psParametro);
+    // The groups that hold a product shown on the touch screen.
+    std::string ConsultarListaGrupos(const std::string& psParametro);
+    // The sub-groups that hold a product shown on the touch screen: the top
+    // ones of group N for "gN", the children of sub-group N for "N". A text
+    // without digits raises EConvertError before anything is sent.
+    std::string ConsultarListaSubGrupos(const std::string& psParametro);
+    // The fuel price table (group 001) loaded into pCds.
+    void consultarPrecosTabelaPreco(plat::MemDataset& pCds);
+
     // ---- Writes --------------------------------------------------------
     void atualizarPrecoProduto(double prValor, const std::string& CodigoProduto);
     // Withdraws pdQuantidade from the product's stock and from its balance in

@@ -82,6 +82,11 @@ public:
     plat::MemDataset& CdsSql(const std::string& pQry, plat::MemDataset& pCds, const std::string& ptcFuncao);
     std::unique_ptr<plat::MemDataset> CdsSql(const std::string& pQry, const std::string& ptcFuncao);
     std::unique_ptr<plat::MemDataset> CriaCdsSql(const std::string& pQry);
+    // The same with named parameters (:NAME), bound, never written into the
+    // text; a missing or unknown name throws before anything is sent.
+    plat::MemDataset& CdsSql(const std::string& pQry, const plat::PgParams& pParams, plat::MemDataset& pCds,
+                             const std::string& ptcFuncao);
+    std::unique_ptr<plat::MemDataset> CriaCdsSql(const std::string& pQry, const plat::PgParams& pParams);
     // The XML data packet of the row of that key (all rows without a key).
     std::string ReadCdsXml(const TValor& pValue);
     // XML data packets of a query: translated with the class's name (or
@@ -89,6 +94,10 @@ public:
     std::string ConsultarSql(plat::MemDataset& cds, const std::string& pQry, bool pbConsiderarNomeObjeto,
                              bool pbSqlDireto);
     std::string ConsultarSql(const std::string& pQry, bool pbConsiderarNomeObjeto, bool pbSqlDireto);
+    // With named parameters; keep a blank on each side of a :NAME when the
+    // text is translated.
+    std::string ConsultarSql(const std::string& pQry, const plat::PgParams& pParams, bool pbConsiderarNomeObjeto,
+                             bool pbSqlDireto);
     std::string ConsultarSqlComExecute(const std::string& pQry, bool pbConsiderarNomeObjeto);
     // {"OBJ":[rows]} of the translated query.
     std::string ConsultarSqlJson(const std::string& pQry, bool pbConsiderarNomeObjeto);
@@ -127,6 +136,9 @@ protected:
     // The row mapper over a client dataset's current record.
     static void MapearCds(const TMapaEntidade& mapa, const plat::MemDataset& cds, TGenericEntity& obj);
 
+    // CdsSql's body; pParams null: the text is sent as written.
+    plat::MemDataset& PreencherCds(const std::string& pQry, const plat::PgParams* pParams, plat::MemDataset& pCds,
+                                   const std::string& ptcFuncao);
     // The row mapper: loads the columns of the current row whose field class
     // it knows; logs a conversion error and falls back to the text when
     // pbLogar, silently otherwise.

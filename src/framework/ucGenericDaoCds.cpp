@@ -83,11 +83,25 @@ std::string NomeDoCampo(const std::string& coluna) {
 
 plat::MemDataset& TGenericDAOBase::CdsSql(const std::string& pQry, plat::MemDataset& pCds,
                                           const std::string& ptcFuncao) {
+    return PreencherCds(pQry, nullptr, pCds, ptcFuncao);
+}
+
+plat::MemDataset& TGenericDAOBase::CdsSql(const std::string& pQry, const plat::PgParams& pParams,
+                                          plat::MemDataset& pCds, const std::string& ptcFuncao) {
+    return PreencherCds(pQry, &pParams, pCds, ptcFuncao);
+}
+
+plat::MemDataset& TGenericDAOBase::PreencherCds(const std::string& pQry, const plat::PgParams* pParams,
+                                                plat::MemDataset& pCds, const std::string& ptcFuncao) {
     const bool consultar = ptcFuncao == "sqlConsultar";
     if (!consultar && ptcFuncao != "sqlExecutar")
         throw plat::EConvertError("Funcao de dados desconhecida: '" + ptcFuncao + "'");
     plat::PgQuery qry(*conexao);
-    qry.Open(pQry);
+    // Without parameters the text goes as written: a colon in it is no parameter.
+    if (pParams)
+        qry.Open(pQry, *pParams);
+    else
+        qry.Open(pQry);
     if (consultar && qry.FieldCount() == 0) throw plat::EDatabaseError("Command text does not return a result set");
     if (qry.FieldCount() == 0) {
         // A statement without rows: the dataset holds nothing, not even fields.
@@ -109,6 +123,12 @@ std::unique_ptr<plat::MemDataset> TGenericDAOBase::CriaCdsSql(const std::string&
     return CdsSql(pQry, "sqlConsultar");
 }
 
+std::unique_ptr<plat::MemDataset> TGenericDAOBase::CriaCdsSql(const std::string& pQry, const plat::PgParams& pParams) {
+    auto cds = std::make_unique<plat::MemDataset>();
+    CdsSql(pQry, pParams, *cds, "sqlConsultar");
+    return cds;
+}
+
 std::string TGenericDAOBase::ReadCdsXml(const TValor& pValue) {
     return CriaCdsSql(SqlRead(GetNameKeyField(), pValue))->XMLData();
 }
@@ -124,6 +144,13 @@ std::string TGenericDAOBase::ConsultarSql(const std::string& pQry, bool pbConsid
     const std::string sql =
         pbSqlDireto ? pQry : UtilsSQL::ConverteClasseToSQL(pQry, pbConsiderarNomeObjeto ? GetNameClass() : "");
     return CriaCdsSql(sql)->XMLData();
+}
+
+std::string TGenericDAOBase::ConsultarSql(const std::string& pQry, const plat::PgParams& pParams,
+                                          bool pbConsiderarNomeObjeto, bool pbSqlDireto) {
+    const std::string sql =
+        pbSqlDireto ? pQry : UtilsSQL::ConverteClasseToSQL(pQry, pbConsiderarNomeObjeto ? GetNameClass() : "");
+    return CriaCdsSql(sql, pParams)->XMLData();
 }
 
 std::string TGenericDAOBase::ConsultarSqlComExecute(const std::string& pQry, bool pbConsiderarNomeObjeto) {

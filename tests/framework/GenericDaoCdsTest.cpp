@@ -214,3 +214,37 @@ TEST_F(GenericDaoCdsTest, QueryRowsIntoADatasetCancelTheRowThatFails) {
     cds.Next();
     EXPECT_EQ(cds.FieldByName("A").AsInteger(), 3);
 }
+
+TEST_F(GenericDaoCdsTest, ParameterFormsBindTheirValues) {
+    TGenericDAO<TTesteDupla> dao(*con);
+    db.Exec("INSERT INTO t (a, b, c) VALUES (1, 'x', 'um'), (2, 'y', 'd''ois')");
+    const plat::PgParams params{{"C", "d'ois"}, {"a", 2}};
+
+    auto cds = dao.CriaCdsSql("select a, c from t where c = :C and a = :A", params);
+    ASSERT_EQ(cds->RecordCount(), 1);
+    EXPECT_EQ(cds->FieldByName("c").AsString(), "d'ois");
+    ASSERT_FALSE(enviados.empty());
+    EXPECT_EQ(enviados.back(), "select a, c from t where c = $1 and a = $2");
+
+    // Translated (with and without the object's name) or sent as written.
+    const std::string xml = cds->XMLData();
+    EXPECT_EQ(dao.ConsultarSql("select a, c from TTesteDupla where TTesteDupla.c = :C and TTesteDupla.a = :A ", params,
+                               false, false),
+              xml);
+    EXPECT_EQ(enviados.back(), "select a, c from t  where t.c  = $1 and t.a  = $2  ");
+    EXPECT_EQ(dao.ConsultarSql("select a, c from t where c = :C and a = :A", params, true, true), xml);
+    plat::MemDataset dado;
+    EXPECT_EQ(dao.CdsSql("select c from t where a = :A", plat::PgParams{{"A", 1}}, dado, "sqlConsultar")
+                  .FieldByName("c")
+                  .AsString(),
+              "um");
+
+    // A name without a value, or a value without its name: nothing is sent.
+    enviados.clear();
+    EXPECT_THROW(dao.CriaCdsSql("select a from t where a = :A and c = :C", plat::PgParams{{"A", 1}}),
+                 plat::EDatabaseError);
+    EXPECT_THROW(dao.ConsultarSql("select a from t", plat::PgParams{{"A", 1}}, false, true), plat::EDatabaseError);
+    EXPECT_TRUE(enviados.empty());
+    // Without parameters a colon in the text stays the server's business.
+    EXPECT_EQ(dao.CriaCdsSql("select '10:30' as h")->FieldByName("h").AsString(), "10:30");
+}
