@@ -225,7 +225,8 @@ TEST_F(JcdsTest, CreateDataSetKeepsTheRowsOfAnOpenDataset) {
 TEST_F(JcdsTest, EmptyDataSetRemovesFilteredOutRowsAndKeepsTheFilter) {
     Linhas({{1, "a"}, {2, "b"}});
     ds.SetFilter("ID = 1");
-    ds.SetFiltered(true);
+    ds.SetFiltered(true);  // the current row (ID 2) is hidden: the cursor moves to ID 1
+    EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 1);
     ds.EmptyDataSet();
     EXPECT_TRUE(ds.Filtered());
     ds.SetFiltered(false);
