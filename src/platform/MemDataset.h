@@ -226,7 +226,7 @@ public:
     // are converted to the fields' types; one that does not convert finds
     // nothing. A name the dataset does not have, or a count of values that
     // does not match, throws EDatabaseError.
-    bool Locate(const std::string& fields, const std::vector<FieldValue>& values, LocateOptions options = {});
+    virtual bool Locate(const std::string& fields, const std::vector<FieldValue>& values, LocateOptions options = {});
 
     // Empty on an empty dataset (or a closed one).
     Bookmark GetBookmark() const;
