@@ -180,6 +180,8 @@ TEST_F(JcdsTest, TheMessagesOfLoadingAndEditing) {
         {[&] { ds.LoadFromJSONByTag("", "A", true); }, "O pacote JSON vazio."},
         {[&] { ds.PLoadFromJSONByTag(nullptr, "A", true); }, "O pacote JSON vazio."},
         {[&] { ds.LoadFromJSONByTag(pacote, "", true); }, "Tag a ser lida no pacote JSON não foi informada."},
+        {[&] { ds.LoadFromJSONByTag("nao json", "A", true); }, "O pacote JSON é inválido."},
+        {[&] { ds.Edit("[1]"); }, "O pacote JSON é inválido."},
         {[&] { ds.Edit("", "1", &um); }, "A Chave de pesquisa não foi informada."},
         {[&] { ds.Edit("ID", "", &um); }, "O valor da chave de pesquisa não foi informaodo."},
         {[&] { ds.Edit("ID", "1", nullptr); },
