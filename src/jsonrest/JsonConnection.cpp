@@ -29,6 +29,15 @@ void SetCursorTela(std::function<void(TCursor)> hook) {
     CursorHook() = std::move(hook);
 }
 
+void DefinirCursorTela(TCursor cursor) {
+    std::function<void(TCursor)> hook;
+    {
+        std::lock_guard lock(CursorMutex());
+        hook = CursorHook();
+    }
+    if (hook) hook(cursor);
+}
+
 TJsonConnection::TJsonConnection() {
     Token_ = std::make_shared<TJsonToken>();
     Token_->SetName("Token");
@@ -204,14 +213,7 @@ bool TJsonConnection::Request(plat::RestRequest& RestRequest) {
     ValidarEnderecos();
     struct Cursor {
         bool ativo = false;
-        static void Definir(TCursor c) {
-            std::function<void(TCursor)> hook;
-            {
-                std::lock_guard lock(CursorMutex());
-                hook = CursorHook();
-            }
-            if (hook) hook(c);
-        }
+        static void Definir(TCursor c) { DefinirCursorTela(c); }
         ~Cursor() {
             if (ativo) Definir(TCursor::crDefault);
         }

@@ -49,6 +49,8 @@ using TSetInput = std::function<void(plat::RestRequest& RestRequest, bool& Confi
 // does nothing unless a window installs one.
 enum class TCursor { crDefault, crHourGlass };
 void SetCursorTela(std::function<void(TCursor)> hook);
+// Sets the cursor through the installed hook (nothing without one).
+void DefinirCursorTela(TCursor cursor);
 
 // The caption of the question boxes (the header question's with its accents,
 // the tag question's without).
