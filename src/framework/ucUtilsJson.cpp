@@ -1,6 +1,8 @@
 #include "framework/ucUtilsJson.h"
 
+#include "framework/ucJsonMarshal.h"
 #include "platform/Exceptions.h"
+#include "platform/MemDataset.h"
 #include "platform/PgQuery.h"
 #include "platform/TextCodec.h"
 
@@ -113,4 +115,29 @@ plat::Json UtilsJson::qryToJsonArray(plat::PgQuery& qry) {
     if (qry.IsEmpty()) return rows;
     for (qry.First(); !qry.Eof(); qry.Next()) rows.push_back(qryToJson(qry));
     return rows;
+}
+
+plat::Json UtilsJson::ObjectToJSON(const TGenericEntity& AData) { return TJson::ObjectToJsonObject(AData); }
+
+plat::Json UtilsJson::GetJSONArray(const plat::MemDataset& JCDS, const std::string& campo, const std::string& filtro) {
+    plat::Json result = plat::Json::array();
+    if (JCDS.IsEmpty()) return result;
+    // A copy, so the caller's cursor and filter stay as they are.
+    plat::MemDataset copia;
+    copia.SetData(JCDS.Data());
+    if (!filtro.empty()) {
+        copia.SetFilter(filtro);
+        copia.SetFiltered(true);
+        if (copia.IsEmpty()) return result;
+    }
+    const plat::MemField& field = copia.FieldByName(campo);
+    for (copia.First(); !copia.Eof(); copia.Next()) {
+        if (plat::IsIntegerFieldType(field.DataType()))
+            result.push_back(field.AsLargeInt());
+        else if (plat::IsFloatFieldType(field.DataType()))
+            result.push_back(field.AsFloat());
+        else
+            result.push_back(field.AsString());
+    }
+    return result;
 }

@@ -8,9 +8,12 @@
 
 #include "platform/Json.h"
 
+class TGenericEntity;
+
 namespace plat {
 class PgQuery;
-}
+class MemDataset;
+}  // namespace plat
 
 class UtilsJson {
 public:
@@ -55,4 +58,13 @@ public:
     static plat::Json qryToJson(const plat::PgQuery& qry);
     // Every row from the first; the query is left after its last row.
     static plat::Json qryToJsonArray(plat::PgQuery& qry);
+
+    // The entity as a JSON object by its property table (TJson, ucJsonMarshal.h).
+    static plat::Json ObjectToJSON(const TGenericEntity& AData);
+    // The values of one column, one element per row: integer fields as
+    // numbers, float fields as numbers, every other field its text. Works on
+    // a copy, so the dataset's position and filter stay; a non-empty filtro
+    // is applied to the copy (filter grammar of MemDataset). A field the
+    // dataset does not have throws EDatabaseError; an empty dataset gives [].
+    static plat::Json GetJSONArray(const plat::MemDataset& JCDS, const std::string& campo, const std::string& filtro);
 };

@@ -29,7 +29,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/DatasetParams.h"
 #include "platform/Json.h"
 #include "platform/MemDataset.h"
 #include "platform/RestClient.h"
@@ -92,9 +91,7 @@ public:
     const std::string& Name() const { return Name_; }
     void SetName(const std::string& v) { Name_ = v; }
 
-    // Request parameters (owned by the dataset).
-    plat::ParamList& Params() { return *Params_; }
-    const plat::ParamList& Params() const { return *Params_; }
+    // Request parameters: the base dataset's Params(), owned by it.
     // Routine: first URL segment, or the resource of the RESTful form.
     const std::string& Rotina() const { return Rotina_; }
     void SetRotina(const std::string& v) { Rotina_ = v; }
@@ -289,7 +286,6 @@ protected:
 
 private:
     std::string Name_;
-    std::unique_ptr<plat::ParamList> Params_;
     std::string Rotina_;
     std::string Funcao_;
     TJsonConnection* JsonConnection_ = nullptr;

@@ -6,6 +6,7 @@
 #include "platform/DateConvert.h"
 #include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
+#include "platform/MemDatasetFilter.h"
 #include "platform/TextCodec.h"
 
 namespace plat {
@@ -115,6 +116,14 @@ FieldValue ConvertTo(const std::string& name, FieldType t, const FieldValue& v) 
     return std::string(std::get<bool>(v) ? "True" : "False");
 }
 
+}  // namespace
+
+FieldValue ConvertFieldValue(const std::string& name, FieldType t, const FieldValue& value) {
+    return ConvertTo(name, t, value);
+}
+
+namespace {
+
 std::string RightTrim(std::string s) {
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
@@ -153,6 +162,7 @@ FieldType MemField::DataType() const { return dataset_->defs_[static_cast<size_t
 int MemField::Size() const { return dataset_->defs_[static_cast<size_t>(index_)].Size; }
 bool MemField::Required() const { return dataset_->defs_[static_cast<size_t>(index_)].Required; }
 int MemField::FieldNo() const { return dataset_->defs_[static_cast<size_t>(index_)].FieldNo; }
+bool MemField::Calculated() const { return dataset_->defs_[static_cast<size_t>(index_)].Calculated; }
 
 bool MemField::IsNull() const { return std::holds_alternative<std::monostate>(Value()); }
 void MemField::Clear() { dataset_->SetCellValue(index_, kNull); }

@@ -23,23 +23,29 @@
 //   opens the dataset on its first row.
 // - XMLData()/SetXMLData() is the XML data packet (MemDatasetPacket.cpp):
 //   a packet that cannot be read leaves the dataset unchanged (EXmlError).
-// Not here yet: filters, Locate, bookmarks, parameters.
+// - Filter/Filtered: a filter is a small expression of comparisons between
+//   a field and a literal (=, <>, <, <=, >, >=), joined by AND, OR, NOT and
+//   parentheses (MemDatasetFilter.cpp). Anything outside that grammar, or a
+//   field the dataset does not have, throws EDatabaseError naming the text
+//   and leaves the filter as it was. While filtered, navigation, RecNo,
+//   RecordCount, Eof/Bof, IsEmpty, Locate and bookmarks see only the rows
+//   that pass; Data(), XMLData() and EmptyDataSet take every row.
+// - Locate searches the rows (that pass the filter) from the first and
+//   moves there; bookmarks name a row until it is deleted.
+// - Params are the dataset's request parameters (DatasetParams.h);
+//   LogChanges is a flag only: no change log is kept.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "platform/DatasetParams.h"
 #include "platform/DateTime.h"
 #include "platform/FieldType.h"
+#include "platform/MemDatasetValue.h"
 
 namespace plat {
-
-// One cell's value. A field holds, by its type: int64_t for the integer
-// types, double for the float and decimal types and for dates and times
-// (TDateTime), bool for ftBoolean, std::string for text and bytes;
-// std::monostate is null.
-using FieldValue = std::variant<std::monostate, int64_t, double, bool, std::string>;
 
 struct FieldDef {
     std::string Name;
@@ -47,6 +53,9 @@ struct FieldDef {
     int Size = 0;  // text fields: declared width in characters; 0 otherwise
     bool Required = false;
     int FieldNo = 0;  // 1-based position, set by CreateDataSet
+    // A value the program works out rather than one read or sent: row
+    // writers leave such fields out. Stored like any other value here.
+    bool Calculated = false;
 };
 
 // The structure and rows of a dataset, as Data() hands them over.
@@ -75,6 +84,7 @@ private:
 };
 
 class MemDataset;
+class CompiledFilter;  // MemDatasetFilter.h
 
 // A field of an open dataset; its value is that of the current row (or of
 // the row being edited). Owned by the dataset; valid until the dataset is
@@ -88,6 +98,7 @@ public:
     int Size() const;
     bool Required() const;
     int FieldNo() const;
+    bool Calculated() const;
     int Index() const { return index_; }
     MemDataset& DataSet() const { return *dataset_; }
 
@@ -98,6 +109,10 @@ public:
     void SetDisplayFormat(const std::string& format) { displayFormat_ = format; }
     const std::string& EditFormat() const { return editFormat_; }
     void SetEditFormat(const std::string& format) { editFormat_ = format; }
+    // A number the program attaches to the field (0 unless set); kept until
+    // the dataset is closed.
+    int Tag() const { return tag_; }
+    void SetTag(int tag) { tag_ = tag; }
 
     bool IsNull() const;
     void Clear();  // sets null; needs edit or insert state
@@ -130,6 +145,20 @@ private:
     int index_;
     std::string displayFormat_;
     std::string editFormat_;
+    int tag_ = 0;
+};
+
+struct LocateOptions {
+    bool CaseInsensitive = false;  // text fields compared ignoring letter case
+    bool PartialKey = false;       // a text field matches when it starts with the value
+};
+
+// Names one row of a dataset; empty (Id 0) names none. Survives moves,
+// inserts, edits and the filter; a deleted row's bookmark is no longer valid.
+struct Bookmark {
+    uint64_t Id = 0;
+    bool Empty() const { return Id == 0; }
+    bool operator==(const Bookmark&) const = default;
 };
 
 class MemDataset {
@@ -181,8 +210,36 @@ public:
     void Post();
     void Cancel();
     virtual void Delete();
-    // Removes every row, keeps the structure.
+    // Removes every row (also those the filter hides), keeps the structure.
     virtual void EmptyDataSet();
+
+    // The filter expression; see the promises above. Setting it while
+    // filtered applies it (the cursor goes to the first row that passes).
+    const std::string& Filter() const { return filter_; }
+    void SetFilter(const std::string& filter);
+    bool Filtered() const { return filtered_; }
+    void SetFiltered(bool filtered);
+
+    // Finds the first row (that passes the filter) whose fields, named in
+    // fields separated by ';', hold values (one per name; null matches
+    // null) and moves there; false leaves the cursor where it was. Values
+    // are converted to the fields' types; one that does not convert finds
+    // nothing. A name the dataset does not have, or a count of values that
+    // does not match, throws EDatabaseError.
+    bool Locate(const std::string& fields, const std::vector<FieldValue>& values, LocateOptions options = {});
+
+    // Empty on an empty dataset (or a closed one).
+    Bookmark GetBookmark() const;
+    // EDatabaseError "Record not found" when the bookmark is not valid.
+    void GotoBookmark(const Bookmark& bookmark);
+    // True when the row still exists and passes the filter.
+    bool BookmarkValid(const Bookmark& bookmark) const;
+
+    ParamList& Params() { return params_; }
+    const ParamList& Params() const { return params_; }
+
+    bool LogChanges() const { return logChanges_; }
+    void SetLogChanges(bool logChanges) { logChanges_ = logChanges; }
 
     // Nesting counter of screen updates; no screen here, but callers keep
     // their pairs balanced.
@@ -190,7 +247,8 @@ public:
     void EnableControls();
     bool ControlsDisabled() const { return controlsDisabled_ > 0; }
 
-    // Deep copy of structure and rows (a row being edited is not in it).
+    // Deep copy of structure and rows, every row whatever the filter (a row
+    // being edited is not in it).
     MemDatasetData Data() const;
     // Replaces structure and rows (the definitions are checked as by
     // CreateDataSet; values converted to the fields' kinds) and opens the
@@ -198,7 +256,7 @@ public:
     // when the data cannot be taken.
     void SetData(const MemDatasetData& data);
 
-    // The XML data packet of the structure and rows.
+    // The XML data packet of the structure and every row (filter ignored).
     std::string XMLData() const;
     // Reads a packet (at most kMaxPacketBytes) into the dataset as SetData.
     void SetXMLData(const std::string& packet);
@@ -215,6 +273,18 @@ private:
     void CheckActive() const;
     void CheckBrowseMode();  // posts a pending edit
     void RebuildFields(const std::vector<FieldDef>& defs);
+    // Whether row i passes the filter (every row when not filtered).
+    bool Passes(size_t i) const;
+    // Index of the first row from i (upwards or downwards) that passes, -1
+    // when none.
+    int NextPassing(int i) const;
+    int PriorPassing(int i) const;
+    // Puts the cursor on a row that passes: the current one, else the next,
+    // else the prior one.
+    void SettleCursor();
+    // Compiles filter_ against the fields when it applies (throws).
+    std::unique_ptr<CompiledFilter> CompileFilter(const std::string& filter) const;
+    void ResetRowIds();
 
     FieldDefList fieldDefs_;
     std::vector<FieldDef> defs_;  // of the fields created, which FieldDefs may no longer match
@@ -226,6 +296,13 @@ private:
     bool eof_ = true, bof_ = true;
     bool appending_ = false;  // dsInsert: at the end (Append) or before current_ (Insert)
     int controlsDisabled_ = 0;
+    std::vector<uint64_t> rowIds_;  // one per row of rows_, for bookmarks
+    uint64_t nextRowId_ = 1;
+    std::string filter_;
+    bool filtered_ = false;
+    std::unique_ptr<CompiledFilter> compiled_;  // set while a non-empty filter applies
+    ParamList params_;
+    bool logChanges_ = true;
 };
 
 }  // namespace plat
