@@ -327,23 +327,10 @@ bool TJsonClientDataSet::ApplyUpdates(const std::string& pFuncao) {
     const bool comChave = TemChavePrimaria();
     plat::Json dados = getDataJSON(comChave);
     if (TJsonClientDataSet* detalhe = Detalhe()) {
+        // The detail rows follow the master row (getJSON puts the detail's
+        // cursor back where it was).
         plat::Json lista = plat::Json::array({std::move(dados)});
-        if (detalhe->Active()) {
-            const int posicao = detalhe->RecNo();
-            detalhe->DisableControls();
-            try {
-                for (int i = 1; i <= detalhe->RecordCount(); ++i) {
-                    detalhe->SetRecNo(i);
-                    lista.push_back(detalhe->getDataJSON(comChave));
-                }
-            } catch (...) {
-                if (posicao > 0) detalhe->SetRecNo(posicao);
-                detalhe->EnableControls();
-                throw;
-            }
-            if (posicao > 0) detalhe->SetRecNo(posicao);
-            detalhe->EnableControls();
-        }
+        for (plat::Json& linha : detalhe->getJSON(comChave)) lista.push_back(std::move(linha));
         dados = std::move(lista);
     } else if (EnviarArray()) {
         dados = plat::Json::array({std::move(dados)});
