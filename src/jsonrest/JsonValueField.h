@@ -4,6 +4,7 @@
 // JSON, so readers can parse what it holds without checking again.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/Json.h"

@@ -291,7 +291,7 @@ void MemDataset::RebuildFields(const std::vector<FieldDef>& defs) {
     fieldDefs_.Clear();
     for (const FieldDef& d : defs) {
         const bool sized = IsTextFieldType(d.DataType) || IsBytesFieldType(d.DataType);
-        fieldDefs_.Add(d.Name, d.DataType, sized ? d.Size : 0, d.Required);
+        fieldDefs_.Add(d.Name, d.DataType, sized ? d.Size : 0, d.Required).Calculated = d.Calculated;
     }
     defs_ = fieldDefs_.Items();
     for (int i = 0; i < fieldDefs_.Count(); ++i) fields_.push_back(std::make_unique<MemField>(*this, i));
@@ -301,9 +301,12 @@ void MemDataset::CreateDataSet() {
     std::vector<FieldDef> defs = fieldDefs_.Items();
     CheckDefs(defs);
     if (defs.empty()) throw EDatabaseError("Cannot create a dataset without fields");
+    auto compiled = CompileFilter(filter_, defs);
     RebuildFields(defs);
     rows_.clear();
+    ResetRowIds();
     editBuffer_.clear();
+    compiled_ = std::move(compiled);
     state_ = DataSetState::dsBrowse;
     current_ = 0;
     eof_ = bof_ = true;
@@ -313,10 +316,48 @@ void MemDataset::Close() {
     fields_.clear();
     defs_.clear();
     rows_.clear();
+    ResetRowIds();
     editBuffer_.clear();
+    compiled_.reset();
     state_ = DataSetState::dsInactive;
     current_ = 0;
     eof_ = bof_ = true;
+}
+
+void MemDataset::ResetRowIds() {
+    rowIds_.clear();
+    for (size_t i = 0; i < rows_.size(); ++i) rowIds_.push_back(nextRowId_++);
+}
+
+std::unique_ptr<CompiledFilter> MemDataset::CompileFilter(const std::string& filter,
+                                                          const std::vector<FieldDef>& defs) const {
+    if (!filtered_ || Trim(filter).empty()) return nullptr;
+    return std::make_unique<CompiledFilter>(filter, &defs);
+}
+
+bool MemDataset::Passes(size_t i) const { return !compiled_ || compiled_->Passes(rows_[i]); }
+
+bool MemDataset::CurrentVisible() const {
+    return current_ >= 0 && static_cast<size_t>(current_) < rows_.size() && Passes(static_cast<size_t>(current_));
+}
+
+int MemDataset::NextPassing(int i) const {
+    for (int n = static_cast<int>(rows_.size()); i < n; ++i)
+        if (i >= 0 && Passes(static_cast<size_t>(i))) return i;
+    return -1;
+}
+
+int MemDataset::PriorPassing(int i) const {
+    for (i = std::min(i, static_cast<int>(rows_.size()) - 1); i >= 0; --i)
+        if (Passes(static_cast<size_t>(i))) return i;
+    return -1;
+}
+
+void MemDataset::SettleCursor() {
+    if (CurrentVisible()) return;
+    int i = NextPassing(current_ + 1);
+    if (i < 0) i = PriorPassing(current_ - 1);
+    current_ = i < 0 ? 0 : i;
 }
 
 MemField& MemDataset::Fields(int i) const {
@@ -339,22 +380,25 @@ MemField& MemDataset::FieldByName(const std::string& name) const {
 
 void MemDataset::First() {
     CheckBrowseMode();
-    current_ = 0;
+    const int i = NextPassing(0);
+    current_ = i < 0 ? 0 : i;
     bof_ = true;
-    eof_ = rows_.empty();
+    eof_ = i < 0;
 }
 
 void MemDataset::Last() {
     CheckBrowseMode();
-    current_ = rows_.empty() ? 0 : static_cast<int>(rows_.size()) - 1;
+    const int i = PriorPassing(static_cast<int>(rows_.size()) - 1);
+    current_ = i < 0 ? 0 : i;
     eof_ = true;
-    bof_ = rows_.empty();
+    bof_ = i < 0;
 }
 
 void MemDataset::Next() {
     CheckBrowseMode();
-    if (current_ + 1 < static_cast<int>(rows_.size())) {
-        ++current_;
+    const int i = CurrentVisible() ? NextPassing(current_ + 1) : -1;
+    if (i >= 0) {
+        current_ = i;
         bof_ = false;
     } else {
         eof_ = true;
@@ -363,29 +407,47 @@ void MemDataset::Next() {
 
 void MemDataset::Prior() {
     CheckBrowseMode();
-    if (current_ > 0) {
-        --current_;
+    const int i = CurrentVisible() ? PriorPassing(current_ - 1) : -1;
+    if (i >= 0) {
+        current_ = i;
         eof_ = false;
     } else {
         bof_ = true;
     }
 }
 
-bool MemDataset::Eof() const { return !Active() || eof_ || rows_.empty(); }
-bool MemDataset::Bof() const { return !Active() || bof_ || rows_.empty(); }
-bool MemDataset::IsEmpty() const { return !Active() || (rows_.empty() && state_ != DataSetState::dsInsert); }
-int MemDataset::RecordCount() const { return Active() ? static_cast<int>(rows_.size()) : 0; }
+// The cursor rests on a row that passes whenever one does, so a current row
+// that does not pass means none does.
+bool MemDataset::Eof() const { return !Active() || eof_ || !CurrentVisible(); }
+bool MemDataset::Bof() const { return !Active() || bof_ || !CurrentVisible(); }
+bool MemDataset::IsEmpty() const { return !Active() || (state_ != DataSetState::dsInsert && !CurrentVisible()); }
+
+int MemDataset::RecordCount() const {
+    if (!Active()) return 0;
+    if (!compiled_) return static_cast<int>(rows_.size());
+    int n = 0;
+    for (size_t i = 0; i < rows_.size(); ++i) n += Passes(i) ? 1 : 0;
+    return n;
+}
 
 int MemDataset::RecNo() const {
-    if (!Active() || rows_.empty() || state_ == DataSetState::dsInsert) return 0;
-    return current_ + 1;
+    if (!Active() || state_ == DataSetState::dsInsert || !CurrentVisible()) return 0;
+    if (!compiled_) return current_ + 1;
+    int n = 0;
+    for (int i = 0; i <= current_; ++i) n += Passes(static_cast<size_t>(i)) ? 1 : 0;
+    return n;
 }
 
 void MemDataset::SetRecNo(int recNo) {
     CheckBrowseMode();
-    if (recNo < 1 || recNo > static_cast<int>(rows_.size())) return;
-    current_ = recNo - 1;
-    eof_ = bof_ = false;
+    if (recNo < 1) return;
+    int seen = 0;
+    for (int i = 0; i < static_cast<int>(rows_.size()); ++i) {
+        if (!Passes(static_cast<size_t>(i)) || ++seen < recNo) continue;
+        current_ = i;
+        eof_ = bof_ = false;
+        return;
+    }
 }
 
 void MemDataset::Append() {
@@ -398,14 +460,14 @@ void MemDataset::Append() {
 void MemDataset::Insert() {
     CheckBrowseMode();
     editBuffer_.assign(fields_.size(), FieldValue{});
-    appending_ = rows_.empty();
+    appending_ = !CurrentVisible();
     state_ = DataSetState::dsInsert;
 }
 
 void MemDataset::Edit() {
     CheckActive();
     if (state_ == DataSetState::dsEdit || state_ == DataSetState::dsInsert) return;
-    if (rows_.empty()) {
+    if (!CurrentVisible()) {
         Insert();
         return;
     }
@@ -425,11 +487,14 @@ void MemDataset::Post() {
     } else {
         const int at = appending_ ? static_cast<int>(rows_.size()) : current_;
         rows_.insert(rows_.begin() + at, std::move(editBuffer_));
+        rowIds_.insert(rowIds_.begin() + at, nextRowId_++);
         current_ = at;
     }
     editBuffer_.clear();
     state_ = DataSetState::dsBrowse;
-    eof_ = bof_ = false;
+    // A row the filter no longer lets through leaves the view.
+    SettleCursor();
+    eof_ = bof_ = !CurrentVisible();
 }
 
 void MemDataset::Cancel() {
@@ -444,18 +509,20 @@ void MemDataset::Delete() {
         Cancel();
         return;
     }
-    if (rows_.empty()) throw EDatabaseError("Cannot perform this operation on an empty dataset");
+    if (!CurrentVisible()) throw EDatabaseError("Cannot perform this operation on an empty dataset");
     Cancel();
     rows_.erase(rows_.begin() + current_);
+    rowIds_.erase(rowIds_.begin() + current_);
     if (current_ >= static_cast<int>(rows_.size())) current_ = rows_.empty() ? 0 : static_cast<int>(rows_.size()) - 1;
-    eof_ = rows_.empty();
-    bof_ = rows_.empty();
+    SettleCursor();
+    eof_ = bof_ = !CurrentVisible();
 }
 
 void MemDataset::EmptyDataSet() {
     CheckActive();
     Cancel();
     rows_.clear();
+    rowIds_.clear();
     current_ = 0;
     eof_ = bof_ = true;
 }
@@ -467,7 +534,7 @@ void MemDataset::EnableControls() {
 const FieldValue& MemDataset::CellValue(int field) const {
     if (state_ == DataSetState::dsEdit || state_ == DataSetState::dsInsert)
         return editBuffer_[static_cast<size_t>(field)];
-    if (!Active() || rows_.empty()) return kNull;
+    if (!Active() || !CurrentVisible()) return kNull;
     return rows_[static_cast<size_t>(current_)][static_cast<size_t>(field)];
 }
 
@@ -498,13 +565,15 @@ void MemDataset::SetData(const MemDatasetData& data) {
             converted.push_back(ConvertTo(data.Fields[i].Name, data.Fields[i].DataType, row[i]));
         rows.push_back(std::move(converted));
     }
+    auto compiled = CompileFilter(filter_, data.Fields);
     RebuildFields(data.Fields);
     rows_ = std::move(rows);
+    ResetRowIds();
+    compiled_ = std::move(compiled);
     editBuffer_.clear();
     state_ = DataSetState::dsBrowse;
     current_ = 0;
-    bof_ = true;
-    eof_ = rows_.empty();
+    First();
 }
 
 }  // namespace plat

@@ -282,8 +282,10 @@ private:
     // Puts the cursor on a row that passes: the current one, else the next,
     // else the prior one.
     void SettleCursor();
-    // Compiles filter_ against the fields when it applies (throws).
-    std::unique_ptr<CompiledFilter> CompileFilter(const std::string& filter) const;
+    bool CurrentVisible() const;
+    // The filter compiled against defs when it applies (filtered, not
+    // blank), else none; throws EDatabaseError for a bad filter.
+    std::unique_ptr<CompiledFilter> CompileFilter(const std::string& filter, const std::vector<FieldDef>& defs) const;
     void ResetRowIds();
 
     FieldDefList fieldDefs_;

@@ -26,7 +26,8 @@ class CompiledFilter {
 public:
     // EDatabaseError naming the text when it is outside the grammar, names
     // a field not in defs or holds a literal the field's type cannot take.
-    CompiledFilter(const std::string& text, const std::vector<FieldDef>& defs);
+    // Without defs only the grammar is checked (Passes must not be called).
+    CompiledFilter(const std::string& text, const std::vector<FieldDef>* defs);
     ~CompiledFilter();
     CompiledFilter(const CompiledFilter&) = delete;
     CompiledFilter& operator=(const CompiledFilter&) = delete;
