@@ -245,7 +245,8 @@ void TJsonClientDataSet::Open(bool UsaPacote, RestRequestMethod Metodo) {
         return;
     }
 
-    const std::string pacote = UsaPacote ? plat::WriteJson(PacoteComoObjeto(Pacote())) : plat::WriteJson(ParametrosPacote());
+    const std::string pacote =
+        UsaPacote ? plat::WriteJson(PacoteComoObjeto(Pacote())) : plat::WriteJson(ParametrosPacote());
     if (conexao.Requisitar(pacote, Rotina(), Funcao(), Retorno_) && !Retorno_.empty()) CarregarPacote(Retorno_, true);
 }
 
@@ -399,15 +400,13 @@ void TJsonClientDataSet::Remove(bool Refresh) {
     if (Refresh && resultado) Open(false, RestRequestMethod::rmGET);
 }
 
-void TJsonClientDataSet::RemoveAsync(bool Refresh, TProc AposExcluir, TProc AposConsultar,
-                                     plat::Control* Componente) {
+void TJsonClientDataSet::RemoveAsync(bool Refresh, TProc AposExcluir, TProc AposConsultar, plat::Control* Componente) {
     if (!RESTful() && !TemChavePrimaria()) throw plat::Exception(JcdsMensagens::ApenasRestful);
     if (!TemChavePrimaria()) throw plat::Exception(JcdsMensagens::SemChavePrimaria + Name());
     VerificarEnvio(*this);
     const plat::MemField& chave = CampoChave(*this);
 
-    std::shared_ptr<plat::RestRequest> request =
-        NovaRequisicao(RestRequestMethod::rmDELETE, "{rotina}/{id}", Rotina());
+    std::shared_ptr<plat::RestRequest> request = NovaRequisicao(RestRequestMethod::rmDELETE, "{rotina}/{id}", Rotina());
     request->AddParameter("id", chave.AsString(), plat::RestParameterKind::pkURLSEGMENT);
 
     auto desabilitados = std::make_shared<TComponentesDesabilitados>(DesabilitarComponentes(Componente));

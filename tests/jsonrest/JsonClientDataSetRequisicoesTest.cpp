@@ -150,9 +150,8 @@ TEST_F(JcdsRequisicoes, PacketFormPostsUpperCaseMembersAndLoadsTheAnswer) {
     const nlohmann::json req = Unica();
     EXPECT_EQ(Metodo(req), "POST");
     EXPECT_EQ(Caminho(req), "/CLIENTES/LISTAR");
-    EXPECT_EQ(Corpo(req),
-              R"({"CLIENTE_ID":7,"CODIGO_GRANDE":9000000000,"ATIVO":true,"VALOR":1.5,"NOME":"Ana",)"
-              R"("filtroExtra":{"a":[1,2]}})");
+    EXPECT_EQ(Corpo(req), R"({"CLIENTE_ID":7,"CODIGO_GRANDE":9000000000,"ATIVO":true,"VALOR":1.5,"NOME":"Ana",)"
+                          R"("filtroExtra":{"a":[1,2]}})");
     EXPECT_EQ(cds.RecordCount(), 2);
     EXPECT_EQ(cds.RecNo(), 1);
     EXPECT_EQ(cds.FieldByName("nome").AsString(), "x");
@@ -242,6 +241,8 @@ TEST_F(JcdsRequisicoes, OtherMethodsSendTheParametersAsCamelCaseJsonBody) {
 }
 
 TEST_F(JcdsRequisicoes, ApplyUpdatesWithKeyPostsNewRowsAndPutsExistingOnes) {
+    sim.AddRule("path=/CLIENTES method=POST status=201");
+    sim.AddRule(R"(path=/CLIENTES/7 method=PUT body="")");
     cds.SetChavePrimaria(std::string("cliente_id"));
     struct Caso {
         int64_t chave;
@@ -511,8 +512,8 @@ TEST_F(JcdsRequisicoes, MisconfiguredRequestsRaiseTheirMessages) {
          [](auto& d) { d.Open(false, RestRequestMethod::rmGET); }},
         {"Não existem campos definidos para o componente JCDS1", [](auto& d) { d.FieldDefs().Clear(); },
          [](auto& d) { d.Open(false, RestRequestMethod::rmGET); }},
-        {"Não existe JsonConnection configurada para o componente JCDS1",
-         [](auto& d) { d.SetJsonConnection(nullptr); }, [](auto& d) { d.Open(false, RestRequestMethod::rmGET); }},
+        {"Não existe JsonConnection configurada para o componente JCDS1", [](auto& d) { d.SetJsonConnection(nullptr); },
+         [](auto& d) { d.Open(false, RestRequestMethod::rmGET); }},
         {"Não existe rotina configurada para o componente JCDS1", [](auto& d) { d.SetRotina(""); },
          [](auto& d) { d.OpenAsync(nullptr, nullptr, RestRequestMethod::rmGET); }},
         {"Não há rotina configurada", [](auto& d) { d.SetRotina(""); }, [](auto& d) { d.ApplyUpdates("X"); }},
