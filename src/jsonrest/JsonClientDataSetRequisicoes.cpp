@@ -139,7 +139,8 @@ bool ChaveVazia(const plat::MemField& chave) {
 std::vector<std::pair<std::string, std::string>> TJsonClientDataSet::ParametrosConsulta(bool UsaPacote) const {
     std::vector<std::pair<std::string, std::string>> lista;
     if (UsaPacote) {
-        for (const auto& [nome, valor] : PacoteComoObjeto(Pacote()).items())
+        const plat::Json pacote = PacoteComoObjeto(Pacote());
+        for (const auto& [nome, valor] : pacote.items())
             lista.emplace_back(NomeParametroJson(nome), plat::JsonValueText(valor));
         return lista;
     }

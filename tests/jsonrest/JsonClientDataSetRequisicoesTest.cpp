@@ -521,6 +521,7 @@ TEST_F(JcdsRequisicoes, MisconfiguredRequestsRaiseTheirMessages) {
          [](auto& d) { d.ApplyUpdates("X"); }},
         {"Não há JSONConnection configurado", [](auto& d) { d.SetJsonConnection(nullptr); },
          [](auto& d) { d.Remove(false); }},
+        {"Não há rotina configurada", [](auto& d) { d.SetRotina(""); }, [](auto& d) { d.ApplyUpdatesAll("X"); }},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.mensagem);
@@ -550,4 +551,94 @@ TEST_F(JcdsRequisicoes, AMemoParameterThatIsNotJsonIsRefusedBeforeSending) {
         EXPECT_STREQ(e.what(), "O parâmetro filtro não contém um JSON válido.");
     }
     EXPECT_TRUE(sim.Requests().empty());
+}
+
+TEST_F(JcdsRequisicoes, RestfulFormsTakeThePacoteInsteadOfParams) {
+    cds.SetRESTful(true);
+    cds.SetPacote(R"({"CLIENTE_ID":7,"valor":1.5,"nome":"Ana Maria"})");
+    cds.Params().Add("ignorado", FieldType::ftInteger).SetAsInteger(1);
+    cds.Open(true, RestRequestMethod::rmGET);
+    EXPECT_EQ(Consulta(Unica()), (std::vector<std::pair<std::string, std::string>>{
+                                     {"clienteId", "7"}, {"valor", "1.5"}, {"nome", "Ana Maria"}}));
+    sim.ClearRequests();
+    cds.Open(true, RestRequestMethod::rmPOST);
+    EXPECT_EQ(Corpo(Unica()), R"({"CLIENTE_ID":7,"valor":1.5,"nome":"Ana Maria"})");
+
+    sim.ClearRequests();
+    cds.SetPacote("[1,2]");
+    try {
+        cds.Open(true, RestRequestMethod::rmPOST);
+        ADD_FAILURE() << "no exception";
+    } catch (const plat::Exception& e) {
+        EXPECT_STREQ(e.what(), "O pacote JSON é inválido.");
+    }
+    EXPECT_TRUE(sim.Requests().empty());
+}
+
+TEST_F(JcdsRequisicoes, TheKeyParameterIsFoundIgnoringCaseAndNeedsAValue) {
+    cds.SetChavePrimaria(std::string("cliente_id"));
+    plat::Param& chave = cds.Params().Add("CLIENTE_ID", FieldType::ftInteger);
+    chave.SetAsInteger(7);
+    int64_t id = 0;
+    EXPECT_TRUE(cds.ObterIdChavePrimaria(id));
+    EXPECT_EQ(id, 7);
+    chave.Clear();
+    EXPECT_FALSE(cds.ObterIdChavePrimaria(id));
+    // A key parameter of another type does not name the row.
+    chave.SetAsString("7");
+    EXPECT_FALSE(cds.ObterIdChavePrimaria(id));
+}
+
+TEST_F(JcdsRequisicoes, AKeyNamingNoFieldIsRefusedBeforeSending) {
+    cds.SetChavePrimaria(std::string("codigo"));
+    Linha(7, "Ana");
+    EXPECT_THROW(cds.ApplyUpdates(""), plat::EDatabaseError);
+    EXPECT_THROW(cds.Remove(false), plat::EDatabaseError);
+    EXPECT_TRUE(sim.Requests().empty());
+}
+
+TEST_F(JcdsRequisicoes, AnAsyncRequestThatCannotStartGivesTheControlsBack) {
+    testsupport::FakeForm form;
+    auto& painel = form.Add("painel", ControlClass::Other);
+    auto& edt = form.Add("edt_nome", ControlClass::TEdit);
+    painel.Own(edt);
+    cds.SetRESTful(true);
+    cds.SetChavePrimaria(std::string("cliente_id"));
+    Linha(7, "Ana");
+    conexao.SetLocal("");
+    EXPECT_THROW(cds.OpenAsync(nullptr, &painel, RestRequestMethod::rmGET), plat::Exception);
+    EXPECT_THROW(cds.RemoveAsync(false, nullptr, nullptr, &painel), plat::Exception);
+    EXPECT_TRUE(edt.enabled);
+    EXPECT_EQ(cds.RequisicoesEmAndamento(), 0);
+}
+
+TEST_F(JcdsRequisicoes, AnAnswerThatDoesNotLoadStopsTheIndicator) {
+    testsupport::TempRoot root;  // the connection logs the failed load
+    testsupport::FakeForm form;
+    auto& painel = form.Add("painel", ControlClass::Other);
+    auto& indicador = form.Add("ind", ControlClass::TdxActivityIndicator);
+    painel.Own(indicador);
+    sim.AddRule(R"(path=/CLIENTES/LISTAR type=text/plain body="isto nao e JSON")");
+    cds.SetRESTful(true);
+    bool completou = false;
+    cds.OpenAsync([&] { completou = true; }, &painel, RestRequestMethod::rmGET);
+    principal->Servir(1);
+    EXPECT_FALSE(completou);
+    EXPECT_EQ(indicador.stopCount, 1);
+    EXPECT_EQ(cds.Retorno(), "isto nao e JSON");
+}
+
+TEST_F(JcdsRequisicoes, ACompletionAfterTheDatasetIsGoneDoesNothing) {
+    sim.AddRule(std::string("path=/CLIENTES/LISTAR body=\"") + kCamDad + "\"");
+    auto ds = std::make_unique<TJsonClientDataSet>();
+    ds->SetRotina("CLIENTES");
+    ds->SetFuncao("LISTAR");
+    ds->SetRESTful(true);
+    ds->SetJsonConnection(&conexao);
+    ds->FieldDefs().Add("cliente_id", FieldType::ftInteger);
+    bool completou = false;
+    ds->OpenAsync([&] { completou = true; }, nullptr, RestRequestMethod::rmGET);
+    ds.reset();
+    principal->Servir(1);
+    EXPECT_FALSE(completou);
 }
