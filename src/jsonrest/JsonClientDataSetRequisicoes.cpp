@@ -26,26 +26,6 @@ bool EhDecimal(FieldType t) {
     return t == FieldType::ftFloat || t == FieldType::ftCurrency || t == FieldType::ftExtended;
 }
 
-int64_t Inteiro(const plat::FieldValue& v) {
-    if (const auto* i = std::get_if<int64_t>(&v)) return *i;
-    if (const auto* d = std::get_if<double>(&v)) return plat::TruncToInt64(*d);
-    if (const auto* b = std::get_if<bool>(&v)) return *b ? 1 : 0;
-    if (const auto* s = std::get_if<std::string>(&v)) return plat::StrToInt64(*s);
-    return 0;
-}
-
-double Decimal(const plat::FieldValue& v) {
-    if (const auto* d = std::get_if<double>(&v)) return *d;
-    if (const auto* i = std::get_if<int64_t>(&v)) return static_cast<double>(*i);
-    if (const auto* s = std::get_if<std::string>(&v)) return plat::StrToFloat(*s);
-    return 0;
-}
-
-bool Logico(const plat::FieldValue& v) {
-    if (const auto* b = std::get_if<bool>(&v)) return *b;
-    return Inteiro(v) != 0;
-}
-
 // A Memo parameter carries JSON text that goes into the packet as it is.
 plat::Json JsonDoMemo(const plat::Param& p) {
     std::optional<plat::Json> json = plat::ParseJson(p.AsString());
@@ -72,19 +52,19 @@ std::string TextoHora(plat::TDateTime v) {
 // The text of a parameter in a query string.
 std::string TextoConsulta(const plat::Param& p) {
     const FieldType t = p.DataType;
-    if (EhDecimal(t)) return plat::FloatToStr(Decimal(p.Value()), '.');
-    if (t == FieldType::ftDate) return TextoData(Decimal(p.Value()));
-    if (t == FieldType::ftTime) return TextoHora(Decimal(p.Value()));
-    if (t == FieldType::ftDateTime) return plat::DateToISO8601(Decimal(p.Value()));
+    if (EhDecimal(t)) return plat::FloatToStr(p.AsFloat(), '.');
+    if (t == FieldType::ftDate) return TextoData(p.AsDateTime());
+    if (t == FieldType::ftTime) return TextoHora(p.AsDateTime());
+    if (t == FieldType::ftDateTime) return plat::DateToISO8601(p.AsDateTime());
     return p.AsString();
 }
 
 // The value of a parameter as a member of a JSON body.
 plat::Json ValorCorpo(const plat::Param& p) {
     const FieldType t = p.DataType;
-    if (EhInteiro(t)) return Inteiro(p.Value());
-    if (t == FieldType::ftBoolean) return Logico(p.Value());
-    if (EhDecimal(t)) return Decimal(p.Value());
+    if (EhInteiro(t)) return p.AsLargeInt();
+    if (t == FieldType::ftBoolean) return p.AsBoolean();
+    if (EhDecimal(t)) return p.AsFloat();
     if (t == FieldType::ftMemo) return JsonDoMemo(p);
     if (t == FieldType::ftDate || t == FieldType::ftTime || t == FieldType::ftDateTime) return TextoConsulta(p);
     return p.AsString();
@@ -179,11 +159,11 @@ plat::Json TJsonClientDataSet::ParametrosPacote() const {
         }
         plat::Json& membro = pacote[plat::UpperCase(p.Name)];
         if (EhInteiro(t))
-            membro = Inteiro(p.Value());
+            membro = p.AsLargeInt();
         else if (t == FieldType::ftBoolean)
-            membro = Logico(p.Value());
+            membro = p.AsBoolean();
         else if (EhDecimal(t))
-            membro = Decimal(p.Value());
+            membro = p.AsFloat();
         else
             membro = p.AsString();
     }
@@ -198,7 +178,7 @@ bool TJsonClientDataSet::ObterIdChavePrimaria(int64_t& Id) const {
     for (int i = 0; i < params.Count(); ++i) {
         const plat::Param& p = params[i];
         if (p.DataType != FieldType::ftInteger || p.IsNull() || plat::LowerCase(p.Name) != nomeChave) continue;
-        Id = Inteiro(p.Value());
+        Id = p.AsLargeInt();
         return true;
     }
     return false;
