@@ -103,15 +103,18 @@ void TJsonClientDataSet::Delete() {
 
 void TJsonClientDataSet::EmptyDataSet() {
     if (IsEmpty()) return;
-    const bool filtrado = Filtered();
+    if (!Filtered()) {
+        plat::MemDataset::EmptyDataSet();
+        return;
+    }
     SetFiltered(false);
     try {
         plat::MemDataset::EmptyDataSet();
     } catch (...) {
-        SetFiltered(filtrado);
+        SetFiltered(true);
         throw;
     }
-    SetFiltered(filtrado);
+    SetFiltered(true);
 }
 
 void TJsonClientDataSet::First() {

@@ -55,7 +55,10 @@ TEST_F(JcdsCargaTest, CamelCaseNamesFindSnakeCaseFields) {
     EXPECT_EQ(cli.FieldByName("cliente_id").AsInteger(), 7);
     EXPECT_EQ(cli.FieldByName("nome").AsString(), "Ana");
     EXPECT_EQ(cli.LocalizarCampo("CLIENTE_ID"), &cli.FieldByName("cliente_id"));
-    EXPECT_EQ(cli.LocalizarCampo("cliente_Id"), nullptr);  // holds '_': no conversion
+    // A name holding '_' is not converted, even when its snake form exists.
+    EXPECT_EQ(cli.LocalizarCampo("cliente_Id"), &cli.FieldByName("cliente_id"));
+    EXPECT_EQ(cli.LocalizarCampo("clien_teId"), nullptr);
+    EXPECT_EQ(cli.LocalizarCampo("clienTeId"), nullptr);
 }
 
 TEST_F(JcdsCargaTest, ObjAsSingleObjectAndMesDetIntoTheDetailDataset) {
@@ -113,6 +116,8 @@ struct Caso {
     const char* json;
     const char* texto;  // the field's AsString afterwards; "<null>" for null
 };
+
+void PrintTo(const Caso& c, std::ostream* os) { *os << c.nome; }
 
 class JcdsAtribuirTest : public ::testing::TestWithParam<Caso> {};
 
