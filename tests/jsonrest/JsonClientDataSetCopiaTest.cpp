@@ -155,3 +155,14 @@ TEST(JsonClientDataSetCopia, CloneCopiesDefinitionsSettingsKeyAndOptionallyRows)
     auto cheia = origem.Clone(true);
     EXPECT_EQ(cheia->GetRetorno(), origem.GetRetorno());
 }
+
+TEST(JsonClientDataSetCopia, ARowTheDestinationRefusesLeavesNoHalfCopiedRow) {
+    TJsonClientDataSet origem, destino;
+    Origem(origem, {{1, "x"}});
+    destino.FieldDefs().Add("A", FieldType::ftInteger);
+    destino.FieldDefs().Add("OBRIGATORIO", FieldType::ftString, 5, true);
+    destino.CreateDataSet();
+    EXPECT_THROW(origem.CopyRow(destino, true), plat::EDatabaseError);
+    EXPECT_EQ(destino.State(), plat::DataSetState::dsBrowse);
+    EXPECT_EQ(destino.RecordCount(), 0);
+}
