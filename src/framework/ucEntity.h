@@ -51,8 +51,9 @@
 #include "platform/Json.h"
 
 namespace plat {
+class Form;
 class MemDataset;
-}
+}  // namespace plat
 
 enum class TTipoPropriedade { Integer, Int64, String, Float, Boolean, DateTime, Date, Time, Bytes };
 
@@ -226,6 +227,28 @@ public:
     std::string ToJson() const { return ToString(); }
     // UtilsXE::ObjetoToJson of the entity ({"OBJ": ...} with pbRetornoPadrao).
     std::string StringJson(bool pbRetornoPadrao) const;
+
+    // ---- Filling the entity from a window ----
+    // getValueDaTela for every property, in declaration order.
+    void CarregarConteudoDaTela(const plat::Form& pForm);
+    // The property from the window's component "cmp_", "edt_", "fra_" or
+    // "edt" + the property's name in upper case (the first found; none:
+    // nothing), by the property's type and the component's class:
+    // - Dates and times: a date edit's date; an edit's text by
+    //   plat::StrToDateTime (EConvertError, an empty text included).
+    // - Booleans: never filled.
+    // - Integer and int64_t: a currency edit's value when whole (else
+    //   EConvertError naming the property); a spin edit's value rounded; a
+    //   radio group's edit value text or an edit's text as a number, 0 when
+    //   not one.
+    // - Text: an edit's or mask edit's text; a lookup combo box's edit value
+    //   ("" when null); a currency edit without decimal places its value
+    //   rounded, as text.
+    // - Float: a currency edit's value; an edit's text with the process
+    //   decimal separator, 0 when unreadable.
+    // - Bytes: Exception "Tipo não suportado".
+    // Any other class of component leaves the property as it is.
+    void getValueDaTela(const TPropriedade& pProp, const plat::Form& pForm);
 
     static std::string EstruturaCdsXmlDe(const TMapaEntidade& classe, plat::MemDataset& pCds);
 
