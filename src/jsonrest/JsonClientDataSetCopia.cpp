@@ -26,7 +26,9 @@ void TJsonClientDataSet::CopyRow(TJsonClientDataSet& Destino, bool Verificar) {
     try {
         for (int i = 0; i < FieldCount(); ++i) {
             const plat::MemField& origem = Fields(i);
-            if (plat::MemField* destino = Destino.FindField(origem.FieldName())) destino->SetValue(origem.Value());
+            plat::MemField* destino = Destino.FindField(origem.FieldName());
+            // A calculated field is the destination's own to compute.
+            if (destino && !destino->Calculated()) destino->SetValue(origem.Value());
         }
         Destino.Post();
     } catch (...) {

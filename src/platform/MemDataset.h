@@ -29,7 +29,10 @@
 //   field the dataset does not have, throws EDatabaseError naming the text
 //   and leaves the filter as it was. While filtered, navigation, RecNo,
 //   RecordCount, Eof/Bof, IsEmpty, Locate and bookmarks see only the rows
-//   that pass; Data(), XMLData() and EmptyDataSet take every row.
+//   that pass; Data(), XMLData() and EmptyDataSet take every row. A filter
+//   set while not applied (dataset closed or not filtered) is checked for
+//   its grammar only; its fields are checked when it applies, so
+//   CreateDataSet and SetData refuse structures it does not fit.
 // - Locate searches the rows (that pass the filter) from the first and
 //   moves there; bookmarks name a row until it is deleted.
 // - Params are the dataset's request parameters (DatasetParams.h);
@@ -226,7 +229,7 @@ public:
     // are converted to the fields' types; one that does not convert finds
     // nothing. A name the dataset does not have, or a count of values that
     // does not match, throws EDatabaseError.
-    bool Locate(const std::string& fields, const std::vector<FieldValue>& values, LocateOptions options = {});
+    virtual bool Locate(const std::string& fields, const std::vector<FieldValue>& values, LocateOptions options = {});
 
     // Empty on an empty dataset (or a closed one).
     Bookmark GetBookmark() const;

@@ -1,6 +1,7 @@
 #include "platform/MemDatasetFilter.h"
 
 #include <cctype>
+#include <cmath>
 
 #include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
@@ -263,6 +264,8 @@ private:
             if (LowerCase(d.Name) != wanted) continue;
             n.field = static_cast<int>(i);
             n.fixedChar = d.DataType == FieldType::ftFixedChar;
+            if (auto* x = std::get_if<double>(&n.literal); x && IsIntegerFieldType(d.DataType) && *x != std::trunc(*x))
+                throw Syntax("field '" + d.Name + "' holds whole numbers");
             try {
                 TDateTime iso = 0;
                 if (IsDateTimeFieldType(d.DataType) && lit.kind == Tok::Text &&

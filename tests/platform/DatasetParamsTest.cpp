@@ -8,6 +8,12 @@
 
 using namespace plat;
 
+namespace {
+
+TDateTime EncodeDate(int year, int month, int day) { return EncodeDateTime(DateTimeParts{year, month, day}); }
+
+}  // namespace
+
 TEST(DatasetParams, TypedSettersSetTypeAndValue) {
     ParamList params;
     Param& p = params.Add("x", FieldType::ftUnknown);

@@ -10,6 +10,12 @@ using namespace plat;
 
 namespace {
 
+TDateTime EncodeDate(int year, int month, int day) { return EncodeDateTime(DateTimeParts{year, month, day}); }
+
+}  // namespace
+
+namespace {
+
 // CODIGO integer, NOME text, VALOR float, ATIVO boolean, DATA date, with
 // five rows; row 5 has NOME, VALOR, ATIVO and DATA null.
 class Filtro : public ::testing::Test {
