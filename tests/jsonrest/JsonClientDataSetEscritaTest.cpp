@@ -199,3 +199,25 @@ TEST(UtilsJsonCds, JcdsParaJArrayGivesNoneOnAnyError) {
     EXPECT_FALSE(UtilsJsonCds::JCDSparaJArray(ruim));
     EXPECT_FALSE(ruim.ControlsDisabled());
 }
+
+TEST(JsonClientDataSetEscrita, OtherIntegerFloatAndTimestampKindsAreWrittenAsTheirFamily) {
+    testsupport::ZonaHoraria zona("America/Sao_Paulo");
+    TJsonClientDataSet ds;
+    ds.FieldDefs().Add("PEQUENO", FieldType::ftSmallint);
+    ds.FieldDefs().Add("ZERO", FieldType::ftWord);
+    ds.FieldDefs().Add("VALOR", FieldType::ftBCD);
+    ds.FieldDefs().Add("MOMENTO", FieldType::ftTimeStamp);
+    ds.FieldDefs().Add("OBS", FieldType::ftWideMemo);
+    ds.CreateDataSet();
+    ds.plat::MemDataset::Append();
+    ds.FieldByName("PEQUENO").SetAsInteger(3);
+    ds.FieldByName("ZERO").SetAsInteger(0);
+    ds.FieldByName("VALOR").SetAsFloat(12.5);
+    ds.FieldByName("MOMENTO").SetAsDateTime(plat::EncodeDateTime({2024, 5, 1, 13, 45, 10}));
+    ds.Post();
+    EXPECT_EQ(Linha(ds, true), R"({"pequeno":3,"valor":12.5,"momento":"2024-05-01T13:45:10.000-03:00"})");
+    // The CAM/DAD writers: an empty memo has nothing to embed.
+    EXPECT_EQ(ds.GetRetorno(), R"({"RET":0,"CAM":["PEQUENO","ZERO","VALOR","MOMENTO","OBS"],)"
+                               R"("DAD":[[3,0,12.5,"01/05/2024 13:45:10",null]]})");
+    EXPECT_EQ(Texto(ds.getCAMDAD({"ZERO", "OBS"})), R"({"CAM":["ZERO","OBS"],"DAD":[[null,null]]})");
+}
