@@ -1,0 +1,409 @@
+// The requests of the client dataset: loading rows (Open, OpenAsync),
+// sending them back (ApplyUpdates, ApplyUpdatesAll) and deleting one
+// (Remove, RemoveAsync), in the packet form ("{rotina}/{funcao}" with a JSON
+// packet) or the RESTful form ("{rotina}", "{rotina}/{id}").
+#include <cstdio>
+#include <memory>
+
+#include "jsonrest/JsonClientDataSet.h"
+#include "jsonrest/JsonConnection.h"
+#include "jsonrest/JsonDataSource.h"
+#include "platform/DateTime.h"
+#include "platform/Exceptions.h"
+#include "platform/FormatSettings.h"
+#include "platform/Iso8601.h"
+#include "platform/TextCodec.h"
+
+using plat::FieldType;
+using plat::RestRequestMethod;
+
+namespace {
+
+constexpr const char* kJson = "application/json";
+
+bool EhInteiro(FieldType t) { return t == FieldType::ftInteger || t == FieldType::ftLargeint; }
+bool EhDecimal(FieldType t) {
+    return t == FieldType::ftFloat || t == FieldType::ftCurrency || t == FieldType::ftExtended;
+}
+
+// A Memo parameter carries JSON text that goes into the packet as it is.
+plat::Json JsonDoMemo(const plat::Param& p) {
+    std::optional<plat::Json> json = plat::ParseJson(p.AsString());
+    if (!json) throw plat::EConvertError("O parâmetro " + p.Name + " não contém um JSON válido.");
+    return *json;
+}
+
+// Dates and times in the services' invariant forms, whatever the process's
+// separators are.
+std::string TextoData(plat::TDateTime v) {
+    const plat::DateTimeParts d = plat::DecodeDateTime(v);
+    char texto[16];
+    std::snprintf(texto, sizeof texto, "%04d-%02d-%02d", d.year, d.month, d.day);
+    return texto;
+}
+
+std::string TextoHora(plat::TDateTime v) {
+    const plat::DateTimeParts d = plat::DecodeDateTime(v);
+    char texto[16];
+    std::snprintf(texto, sizeof texto, "%02d:%02d:%02d", d.hour, d.minute, d.second);
+    return texto;
+}
+
+// The text of a parameter in a query string.
+std::string TextoConsulta(const plat::Param& p) {
+    const FieldType t = p.DataType;
+    if (EhDecimal(t)) return plat::FloatToStr(p.AsFloat(), '.');
+    if (t == FieldType::ftDate) return TextoData(p.AsDateTime());
+    if (t == FieldType::ftTime) return TextoHora(p.AsDateTime());
+    if (t == FieldType::ftDateTime) return plat::DateToISO8601(p.AsDateTime());
+    return p.AsString();
+}
+
+// The value of a parameter as a member of a JSON body.
+plat::Json ValorCorpo(const plat::Param& p) {
+    const FieldType t = p.DataType;
+    if (EhInteiro(t)) return p.AsLargeInt();
+    if (t == FieldType::ftBoolean) return p.AsBoolean();
+    if (EhDecimal(t)) return p.AsFloat();
+    if (t == FieldType::ftMemo) return JsonDoMemo(p);
+    if (t == FieldType::ftDate || t == FieldType::ftTime || t == FieldType::ftDateTime) return TextoConsulta(p);
+    return p.AsString();
+}
+
+plat::Json PacoteComoObjeto(const std::string& pacote) {
+    std::optional<plat::Json> json = plat::ParseJson(pacote);
+    if (!json || !json->is_object()) throw plat::Exception(JcdsMensagens::PacoteInvalido);
+    return *json;
+}
+
+std::unique_ptr<plat::RestRequest> NovaRequisicao(RestRequestMethod metodo, const std::string& recurso,
+                                                  const std::string& rotina) {
+    auto request = std::make_unique<plat::RestRequest>();
+    request->SetAccept(kJson);
+    request->SetMethod(metodo);
+    request->SetResource(recurso);
+    request->AddParameter("rotina", rotina, plat::RestParameterKind::pkURLSEGMENT);
+    return request;
+}
+
+// The parameters: in the query for GET, as the JSON body otherwise.
+void Parametrizar(plat::RestRequest& request, const TJsonClientDataSet& ds, bool usaPacote) {
+    if (request.Method() == RestRequestMethod::rmGET) {
+        for (const auto& [nome, texto] : ds.ParametrosConsulta(usaPacote))
+            request.AddParameter(nome, texto, plat::RestParameterKind::pkGETorPOST);
+    } else {
+        request.AddBody(plat::WriteJson(ds.ParametrosCorpo(usaPacote)), kJson);
+    }
+}
+
+std::string Conteudo(const plat::RestRequest& request) {
+    return request.Response() ? request.Response()->Content() : std::string();
+}
+
+bool Resposta2xx(const plat::RestRequest& request) {
+    const int status = request.Response() ? request.Response()->StatusCode() : 0;
+    return status >= 200 && status <= 299;
+}
+
+// The key's value counts as none (a new row) when it is null, empty or 0.
+bool ChaveVazia(const plat::MemField& chave) {
+    if (chave.IsNull()) return true;
+    const std::string texto = chave.AsString();
+    return texto.empty() || texto == "0";
+}
+
+}  // namespace
+
+// ---- Parameters -------------------------------------------------------------
+
+std::vector<std::pair<std::string, std::string>> TJsonClientDataSet::ParametrosConsulta(bool UsaPacote) const {
+    std::vector<std::pair<std::string, std::string>> lista;
+    if (UsaPacote) {
+        const plat::Json pacote = PacoteComoObjeto(Pacote());
+        for (const auto& [nome, valor] : pacote.items())
+            lista.emplace_back(NomeParametroJson(nome), plat::JsonValueText(valor));
+        return lista;
+    }
+    const plat::ParamList& params = Params();
+    for (int i = 0; i < params.Count(); ++i) {
+        const plat::Param& p = params[i];
+        // A parameter without a value says nothing to the service.
+        if (p.IsNull()) continue;
+        lista.emplace_back(NomeParametroJson(p.Name), TextoConsulta(p));
+    }
+    return lista;
+}
+
+plat::Json TJsonClientDataSet::ParametrosCorpo(bool UsaPacote) const {
+    if (UsaPacote) return PacoteComoObjeto(Pacote());
+    plat::Json corpo = plat::Json::object();
+    const plat::ParamList& params = Params();
+    for (int i = 0; i < params.Count(); ++i) {
+        const plat::Param& p = params[i];
+        if (p.IsNull()) continue;
+        corpo[NomeParametroJson(p.Name)] = ValorCorpo(p);
+    }
+    return corpo;
+}
+
+plat::Json TJsonClientDataSet::ParametrosPacote() const {
+    plat::Json pacote = plat::Json::object();
+    const plat::ParamList& params = Params();
+    for (int i = 0; i < params.Count(); ++i) {
+        const plat::Param& p = params[i];
+        if (p.IsNull()) continue;
+        const FieldType t = p.DataType;
+        if (t == FieldType::ftMemo) {
+            pacote[NomeParametroJson(p.Name)] = JsonDoMemo(p);
+            continue;
+        }
+        plat::Json& membro = pacote[plat::UpperCase(p.Name)];
+        if (EhInteiro(t))
+            membro = p.AsLargeInt();
+        else if (t == FieldType::ftBoolean)
+            membro = p.AsBoolean();
+        else if (EhDecimal(t))
+            membro = p.AsFloat();
+        else
+            membro = p.AsString();
+    }
+    return pacote;
+}
+
+bool TJsonClientDataSet::ObterIdChavePrimaria(int64_t& Id) const {
+    if (!TemChavePrimaria()) return false;
+    const plat::MemField* chave = ChavePrimaria();
+    const std::string nomeChave = plat::LowerCase(chave ? chave->FieldName() : NomeChavePrimaria());
+    const plat::ParamList& params = Params();
+    for (int i = 0; i < params.Count(); ++i) {
+        const plat::Param& p = params[i];
+        if (p.DataType != FieldType::ftInteger || p.IsNull() || plat::LowerCase(p.Name) != nomeChave) continue;
+        Id = p.AsLargeInt();
+        return true;
+    }
+    return false;
+}
+
+// ---- Loading ----------------------------------------------------------------
+
+namespace {
+
+void VerificarCarga(const TJsonClientDataSet& ds, bool comFuncao) {
+    if (ds.Rotina().empty()) throw plat::Exception(JcdsMensagens::SemRotina + ds.Name());
+    if (comFuncao && ds.Funcao().empty()) throw plat::Exception(JcdsMensagens::SemFuncao + ds.Name());
+    if (ds.FieldDefs().Count() == 0 && ds.FieldCount() == 0)
+        throw plat::Exception(JcdsMensagens::SemCampos + ds.Name());
+    if (!ds.JsonConnection()) throw plat::Exception(JcdsMensagens::SemConexao + ds.Name());
+}
+
+}  // namespace
+
+void TJsonClientDataSet::Open(bool UsaPacote, RestRequestMethod Metodo) {
+    VerificarCarga(*this, true);
+    CreateDataSet();
+    // Closed by someone after its first creation: the fields come back.
+    if (!Active()) plat::MemDataset::CreateDataSet();
+    EmptyDataSet();
+    if (TJsonClientDataSet* detalhe = Detalhe(); detalhe && detalhe->Active()) detalhe->EmptyDataSet();
+
+    TJsonConnection& conexao = *JsonConnection();
+    if (RESTful() || TemChavePrimaria()) {
+        std::unique_ptr<plat::RestRequest> request;
+        int64_t id = 0;
+        if (!TemChavePrimaria()) {
+            request = NovaRequisicao(Metodo, "{rotina}/{funcao}", Rotina());
+            request->AddParameter("funcao", Funcao(), plat::RestParameterKind::pkURLSEGMENT);
+        } else if (Metodo != RestRequestMethod::rmPOST && ObterIdChavePrimaria(id)) {
+            request = NovaRequisicao(Metodo, "{rotina}/{id}", Rotina());
+            request->AddParameter("id", std::to_string(id), plat::RestParameterKind::pkURLSEGMENT);
+        } else {
+            request = NovaRequisicao(Metodo, "{rotina}", Rotina());
+        }
+        Parametrizar(*request, *this, UsaPacote);
+        if (!conexao.Requisitar(*request)) return;
+        Retorno_ = Conteudo(*request);
+        if (!Retorno_.empty()) CarregarPacote(Retorno_, true);
+        return;
+    }
+
+    const std::string pacote =
+        UsaPacote ? plat::WriteJson(PacoteComoObjeto(Pacote())) : plat::WriteJson(ParametrosPacote());
+    if (conexao.Requisitar(pacote, Rotina(), Funcao(), Retorno_) && !Retorno_.empty()) CarregarPacote(Retorno_, true);
+}
+
+void TJsonClientDataSet::OpenAsync(TProc AoCompletar, plat::Control* Componente, RestRequestMethod Metodo) {
+    VerificarCarga(*this, false);
+    if (!RESTful() && !TemChavePrimaria()) throw plat::Exception(JcdsMensagens::ApenasRestful);
+
+    std::shared_ptr<plat::RestRequest> request;
+    int64_t id = 0;
+    if (TemChavePrimaria() && Metodo != RestRequestMethod::rmPOST) {
+        if (ObterIdChavePrimaria(id)) {
+            request = NovaRequisicao(Metodo, "{rotina}/{id}", Rotina());
+            request->AddParameter("id", std::to_string(id), plat::RestParameterKind::pkURLSEGMENT);
+        } else {
+            request = NovaRequisicao(Metodo, "{rotina}", Rotina());
+        }
+    } else {
+        if (Funcao().empty()) {
+            request = NovaRequisicao(Metodo, "{rotina}", Rotina());
+        } else {
+            request = NovaRequisicao(Metodo, "{rotina}/{funcao}", Rotina());
+            request->AddParameter("funcao", Funcao(), plat::RestParameterKind::pkURLSEGMENT);
+        }
+        if (Timeout() != 0) request->SetTimeout(Timeout());
+    }
+    Parametrizar(*request, *this, false);
+
+    auto desabilitados = std::make_shared<TComponentesDesabilitados>(DesabilitarComponentes(Componente));
+    ++RequisicoesEmAndamento_;
+    std::weak_ptr<int> vivo = Vivo_;
+    auto completar = [this, vivo, request, desabilitados, AoCompletar = std::move(AoCompletar),
+                      Componente](bool resultado) {
+        if (vivo.expired()) return;
+        --RequisicoesEmAndamento_;
+        HabilitarComponentes(*desabilitados);
+        Retorno_ = Conteudo(*request);
+        try {
+            if (Resposta2xx(*request) && !Retorno_.empty()) {
+                EmptyDataSet();
+                CarregarPacote(Retorno_, true);
+            }
+        } catch (...) {
+            // An answer that does not load is a failure like any other.
+            if (Componente) PararIndicadorAtividade(Componente);
+            throw;
+        }
+        if (resultado) {
+            if (AoCompletar) AoCompletar();
+        } else if (Componente) {
+            PararIndicadorAtividade(Componente);
+        }
+    };
+    try {
+        JsonConnection()->RequisitarAsync(*request, std::move(completar));
+    } catch (...) {
+        --RequisicoesEmAndamento_;
+        HabilitarComponentes(*desabilitados);
+        throw;
+    }
+}
+
+// ---- Sending ----------------------------------------------------------------
+
+namespace {
+
+void VerificarEnvio(const TJsonClientDataSet& ds) {
+    if (ds.Rotina().empty()) throw plat::Exception(JcdsMensagens::ApplySemRotina);
+    if (!ds.JsonConnection()) throw plat::Exception(JcdsMensagens::ApplySemConexao);
+}
+
+// The key field of a keyed dataset; a key naming no field is an error of
+// the program, reported before anything is sent.
+plat::MemField& CampoChave(const TJsonClientDataSet& ds) { return ds.FieldByName(ds.NomeChavePrimaria()); }
+
+}  // namespace
+
+bool TJsonClientDataSet::ApplyUpdates(const std::string& pFuncao) {
+    VerificarEnvio(*this);
+    const bool comChave = TemChavePrimaria();
+    plat::Json dados = getDataJSON(comChave);
+    if (TJsonClientDataSet* detalhe = Detalhe()) {
+        // The detail rows follow the master row (getJSON puts the detail's
+        // cursor back where it was).
+        plat::Json lista = plat::Json::array({std::move(dados)});
+        for (plat::Json& linha : detalhe->getJSON(comChave)) lista.push_back(std::move(linha));
+        dados = std::move(lista);
+    } else if (EnviarArray()) {
+        dados = plat::Json::array({std::move(dados)});
+    }
+    const std::string texto = plat::WriteJson(dados);
+
+    TJsonConnection& conexao = *JsonConnection();
+    bool resultado;
+    if (comChave) {
+        const plat::MemField& chave = CampoChave(*this);
+        std::unique_ptr<plat::RestRequest> request;
+        if (ChaveVazia(chave)) {
+            request = NovaRequisicao(RestRequestMethod::rmPOST, "{rotina}", Rotina());
+        } else {
+            request = NovaRequisicao(RestRequestMethod::rmPUT, "{rotina}/{id}", Rotina());
+            request->AddParameter("id", chave.AsString(), plat::RestParameterKind::pkURLSEGMENT);
+        }
+        request->AddBody(texto, kJson);
+        resultado = conexao.Requisitar(*request);
+        Retorno_ = Conteudo(*request);
+    } else {
+        resultado = conexao.Requisitar(texto, Rotina(), pFuncao, Retorno_);
+    }
+    if (resultado && !Retorno_.empty()) CarregarPacote(Retorno_, false);
+    return resultado;
+}
+
+bool TJsonClientDataSet::ApplyUpdatesAll(const std::string& pFuncao) {
+    VerificarEnvio(*this);
+    std::string texto;
+    getJSON(texto, false);
+
+    TJsonConnection& conexao = *JsonConnection();
+    bool resultado;
+    if (TemChavePrimaria()) {
+        std::unique_ptr<plat::RestRequest> request = NovaRequisicao(RestRequestMethod::rmPOST, "{rotina}", Rotina());
+        // Sent as built: no declared content type, no cleaning of empty texts.
+        request->AddBody(texto, "");
+        resultado = conexao.Request(*request);
+        Retorno_ = Conteudo(*request);
+    } else {
+        resultado = conexao.Requisitar(texto, Rotina(), pFuncao, Retorno_);
+    }
+    if (resultado && !Retorno_.empty()) CarregarPacote(Retorno_, false);
+    return resultado;
+}
+
+// ---- Removing ---------------------------------------------------------------
+
+void TJsonClientDataSet::Remove(bool Refresh) {
+    VerificarEnvio(*this);
+    TJsonConnection& conexao = *JsonConnection();
+    bool resultado;
+    if (TemChavePrimaria()) {
+        const plat::MemField& chave = CampoChave(*this);
+        std::unique_ptr<plat::RestRequest> request =
+            NovaRequisicao(RestRequestMethod::rmDELETE, "{rotina}/{id}", Rotina());
+        request->AddParameter("id", chave.AsString(), plat::RestParameterKind::pkURLSEGMENT);
+        resultado = conexao.Requisitar(*request);
+    } else {
+        std::string linha;
+        getDataJSON(linha, false);
+        std::string retorno;  // Retorno keeps the answer of the last load
+        resultado = conexao.Requisitar(linha, Rotina(), "EXCLUIR", retorno);
+    }
+    if (Refresh && resultado) Open(false, RestRequestMethod::rmGET);
+}
+
+void TJsonClientDataSet::RemoveAsync(bool Refresh, TProc AposExcluir, TProc AposConsultar, plat::Control* Componente) {
+    if (!RESTful() && !TemChavePrimaria()) throw plat::Exception(JcdsMensagens::ApenasRestful);
+    if (!TemChavePrimaria()) throw plat::Exception(JcdsMensagens::SemChavePrimaria + Name());
+    VerificarEnvio(*this);
+    const plat::MemField& chave = CampoChave(*this);
+
+    std::shared_ptr<plat::RestRequest> request = NovaRequisicao(RestRequestMethod::rmDELETE, "{rotina}/{id}", Rotina());
+    request->AddParameter("id", chave.AsString(), plat::RestParameterKind::pkURLSEGMENT);
+
+    auto desabilitados = std::make_shared<TComponentesDesabilitados>(DesabilitarComponentes(Componente));
+    std::weak_ptr<int> vivo = Vivo_;
+    auto completar = [this, vivo, request, desabilitados, Refresh, AposExcluir = std::move(AposExcluir),
+                      AposConsultar = std::move(AposConsultar), Componente](bool resultado) {
+        if (vivo.expired()) return;
+        HabilitarComponentes(*desabilitados);
+        if (AposExcluir) AposExcluir();
+        if (resultado && Resposta2xx(*request) && Refresh)
+            OpenAsync(AposConsultar, Componente, RestRequestMethod::rmGET);
+    };
+    try {
+        JsonConnection()->RequisitarAsync(*request, std::move(completar));
+    } catch (...) {
+        HabilitarComponentes(*desabilitados);
+        throw;
+    }
+}
