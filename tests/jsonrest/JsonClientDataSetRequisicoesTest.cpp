@@ -642,3 +642,36 @@ TEST_F(JcdsRequisicoes, ACompletionAfterTheDatasetIsGoneDoesNothing) {
     principal->Servir(1);
     EXPECT_FALSE(completou);
 }
+
+// Timeout reaches only the requests without the key form; the others keep
+// the connection's default (30,000 ms, which the connection sends as 179,000).
+TEST_F(JcdsRequisicoes, OpenAsyncAppliesItsTimeoutOnlyWithoutTheKeyForm) {
+    struct Caso {
+        const char* nome;
+        bool chave;
+        int timeout;
+        int esperado;
+    };
+    const Caso casos[] = {
+        {"sem chave, 5000", false, 5000, 5000},
+        {"sem chave, 0 mantém o padrão", false, 0, 179000},
+        {"com chave, ignorado", true, 5000, 179000},
+    };
+    std::atomic<int> visto{-1};
+    conexao.OnBeforeRequest = [&](plat::RestRequest& r) { visto = r.Timeout(); };
+    sim.AddRule(std::string("path=/CLIENTES/LISTAR body=\"") + kCamDad + "\"");
+    sim.AddRule(std::string("path=/CLIENTES/7 body=\"") + kCamDad + "\"");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        cds.SetRESTful(!c.chave);
+        if (c.chave) {
+            cds.SetChavePrimaria(std::string("cliente_id"));
+            cds.Params().Add("cliente_id", FieldType::ftInteger).SetAsInteger(7);
+        }
+        cds.SetTimeout(c.timeout);
+        visto = -1;
+        cds.OpenAsync(nullptr, nullptr, RestRequestMethod::rmGET);
+        principal->Servir(1);
+        EXPECT_EQ(visto.load(), c.esperado);
+    }
+}
