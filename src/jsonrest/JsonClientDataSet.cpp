@@ -89,6 +89,15 @@ void TJsonClientDataSet::SetLoop(const plat::Bookmark& v) {
 
 // ---- Guards ---------------------------------------------------------------
 
+namespace {
+// Whether the dataset holds no rows (that pass the filter). Not IsEmpty: that
+// one looks at the current row, which a new filter may have hidden before
+// the base dataset moves the cursor with First.
+bool SemLinhas(const plat::MemDataset& ds) {
+    return !ds.Active() || (ds.State() != plat::DataSetState::dsInsert && ds.RecordCount() == 0);
+}
+}  // namespace
+
 void TJsonClientDataSet::CreateDataSet() {
     // The base Close drops the fields, so a closed dataset is created again.
     if (Criado_ && Active()) return;
@@ -97,12 +106,12 @@ void TJsonClientDataSet::CreateDataSet() {
 }
 
 void TJsonClientDataSet::Delete() {
-    if (IsEmpty()) return;
+    if (SemLinhas(*this)) return;
     plat::MemDataset::Delete();
 }
 
 void TJsonClientDataSet::EmptyDataSet() {
-    if (IsEmpty()) return;
+    if (SemLinhas(*this)) return;
     if (!Filtered()) {
         plat::MemDataset::EmptyDataSet();
         return;
@@ -118,12 +127,12 @@ void TJsonClientDataSet::EmptyDataSet() {
 }
 
 void TJsonClientDataSet::First() {
-    if (IsEmpty()) return;
+    if (SemLinhas(*this)) return;
     plat::MemDataset::First();
 }
 
 bool TJsonClientDataSet::Locate(const std::string& KeyFields, const std::vector<plat::FieldValue>& KeyValues,
                                 plat::LocateOptions Options) {
-    if (IsEmpty()) return false;
+    if (SemLinhas(*this)) return false;
     return plat::MemDataset::Locate(KeyFields, KeyValues, Options);
 }

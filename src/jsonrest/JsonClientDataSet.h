@@ -239,7 +239,7 @@ public:
     void First() override;
     // False on an empty dataset.
     bool Locate(const std::string& KeyFields, const std::vector<plat::FieldValue>& KeyValues,
-                plat::LocateOptions Options = {});
+                plat::LocateOptions Options = {}) override;
 
     // ---- Helpers ----------------------------------------------------------
     // The number of a JSON value: a number its value; any other value's

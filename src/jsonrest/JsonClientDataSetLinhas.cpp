@@ -119,7 +119,7 @@ void TJsonClientDataSet::Edit(const std::string& JSON) {
 
 void TJsonClientDataSet::Edit(const std::string& Chave, const std::string& ChaveValor, const plat::Json* JSONObject,
                               bool /*FreeJSONOBject*/) {
-    if (IsEmpty()) return;
+    if (!Active() || RecordCount() == 0) return;
     if (Chave.empty()) throw plat::Exception(JcdsMensagens::ChaveNaoInformada);
     if (ChaveValor.empty()) throw plat::Exception(JcdsMensagens::ValorChaveNaoInformado);
     if (!JSONObject || !JSONObject->is_object() || JSONObject->empty())

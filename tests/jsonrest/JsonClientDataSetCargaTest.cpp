@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "jsonrest/JsonClientDataSet.h"
+#include "jsonrest/JsonConnection.h"
 #include "jsonrest/JsonDataSource.h"
 #include "platform/DateTime.h"
 #include "platform/Exceptions.h"
+#include "platform/MainThread.h"
 
 namespace {
 
@@ -94,6 +96,17 @@ TEST_F(JcdsCargaTest, EventsRunAroundTheLoadAndMayKeepTheCursor) {
     EXPECT_EQ(ds.RecNo(), 3);  // not moved to the first row
     EXPECT_FALSE(ds.ControlsDisabled());
     EXPECT_TRUE(ds.LogChanges());
+}
+
+TEST_F(JcdsCargaTest, TheBusyCursorShowsDuringALoadOnTheMainThread) {
+    std::vector<TCursor> cursores;
+    SetCursorTela([&](TCursor c) { cursores.push_back(c); });
+    plat::GetMainThread();  // this thread is the main one
+    ds.CarregarPacote(R"({"CAM":["A"],"DAD":[1]})", true);
+    EXPECT_THROW(ds.CarregarPacote("x", true), plat::Exception);
+    SetCursorTela(nullptr);
+    EXPECT_EQ(cursores, (std::vector<TCursor>{TCursor::crHourGlass, TCursor::crDefault, TCursor::crHourGlass,
+                                              TCursor::crDefault}));
 }
 
 TEST_F(JcdsCargaTest, InvalidPacketRaisesAndRestoresTheDataset) {

@@ -180,6 +180,8 @@ TEST_F(JcdsTest, TheMessagesOfLoadingAndEditing) {
         {[&] { ds.LoadFromJSONByTag("", "A", true); }, "O pacote JSON vazio."},
         {[&] { ds.PLoadFromJSONByTag(nullptr, "A", true); }, "O pacote JSON vazio."},
         {[&] { ds.LoadFromJSONByTag(pacote, "", true); }, "Tag a ser lida no pacote JSON não foi informada."},
+        {[&] { ds.LoadFromJSONByTag("nao json", "A", true); }, "O pacote JSON é inválido."},
+        {[&] { ds.Edit("[1]"); }, "O pacote JSON é inválido."},
         {[&] { ds.Edit("", "1", &um); }, "A Chave de pesquisa não foi informada."},
         {[&] { ds.Edit("ID", "", &um); }, "O valor da chave de pesquisa não foi informaodo."},
         {[&] { ds.Edit("ID", "1", nullptr); },
@@ -225,7 +227,8 @@ TEST_F(JcdsTest, CreateDataSetKeepsTheRowsOfAnOpenDataset) {
 TEST_F(JcdsTest, EmptyDataSetRemovesFilteredOutRowsAndKeepsTheFilter) {
     Linhas({{1, "a"}, {2, "b"}});
     ds.SetFilter("ID = 1");
-    ds.SetFiltered(true);
+    ds.SetFiltered(true);  // the current row (ID 2) is hidden: the cursor moves to ID 1
+    EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 1);
     ds.EmptyDataSet();
     EXPECT_TRUE(ds.Filtered());
     ds.SetFiltered(false);
