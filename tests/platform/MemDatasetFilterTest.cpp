@@ -136,6 +136,19 @@ TEST_F(Filtro, AFilterSetBeforeItAppliesIsCheckedForGrammarAndBoundWhenSwitchedO
     outro.SetData(ds.Data());  // applies on opening
     EXPECT_EQ(outro.RecordCount(), 1);
     EXPECT_EQ(outro.FieldByName("CODIGO").AsInteger(), 2);
+
+    // A structure the switched-on filter does not fit is refused, the
+    // dataset unchanged.
+    outro.Close();
+    outro.SetFilter("PRECO = 1");
+    EXPECT_THROW(outro.SetData(ds.Data()), EDatabaseError);
+    EXPECT_FALSE(outro.Active());
+    MemDataset vazio;
+    vazio.SetFiltered(true);
+    vazio.SetFilter("PRECO = 1");
+    vazio.FieldDefs().Add("CODIGO", FieldType::ftInteger);
+    EXPECT_THROW(vazio.CreateDataSet(), EDatabaseError);
+    EXPECT_FALSE(vazio.Active());
 }
 
 TEST_F(Filtro, NavigationCountsAndPositionsSeeOnlyThePassingRows) {
