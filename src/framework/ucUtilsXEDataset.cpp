@@ -20,18 +20,6 @@ using plat::FieldType;
 
 namespace {
 
-// Keeps a dataset's screen updates suspended for a scope.
-class ControlesSuspensos {
-public:
-    explicit ControlesSuspensos(plat::MemDataset& ds) : ds_(ds) { ds_.DisableControls(); }
-    ~ControlesSuspensos() { ds_.EnableControls(); }
-    ControlesSuspensos(const ControlesSuspensos&) = delete;
-    ControlesSuspensos& operator=(const ControlesSuspensos&) = delete;
-
-private:
-    plat::MemDataset& ds_;
-};
-
 double Finito(const plat::MemField& f) {
     const double d = f.AsFloat();
     if (!std::isfinite(d)) throw plat::EConvertError("'" + f.AsString() + "' não é um número finito");
@@ -104,7 +92,7 @@ std::string UtilsXE::CdsToJson(plat::MemDataset& Cds, const std::string& psPrope
     std::string arrayTexto = "[";
     size_t fimLinhas = arrayTexto.size();  // end of the last whole row
     {
-        ControlesSuspensos suspensos(Cds);
+        plat::ControlsDisabledScope suspensos(Cds);
         std::string campo;
         try {
             if (Cds.Active()) {
@@ -160,7 +148,7 @@ std::string UtilsXE::CdsXmlToJson(const std::string& psParametro, const std::str
 std::string UtilsXE::CdsXmlToJsonWRITER(plat::MemDataset& Cds, const std::string& psProperty) {
     plat::Json linhas = plat::Json::array();
     if (Cds.Active()) {
-        ControlesSuspensos suspensos(Cds);
+        plat::ControlsDisabledScope suspensos(Cds);
         for (Cds.First(); !Cds.Eof(); Cds.Next()) {
             plat::Json linha = plat::Json::object();
             for (int i = 0; i < Cds.FieldCount(); ++i) linha[Cds.Fields(i).FieldName()] = Cds.Fields(i).AsString();

@@ -285,6 +285,11 @@ protected:
     std::string Retorno_;
 
 private:
+    // The starting values of a new row's fields (when InicializarCampos):
+    // ZerarReais puts 0 in the float kinds, else they stay null like the
+    // other numbers.
+    void InicializarCamposNovaLinha(bool ZerarReais);
+
     std::string Name_;
     std::string Rotina_;
     std::string Funcao_;

@@ -5,21 +5,6 @@
 
 #include "jsonrest/JsonClientDataSet.h"
 
-namespace {
-
-class ControlesSuspensos {
-public:
-    explicit ControlesSuspensos(plat::MemDataset& ds) : ds_(ds) { ds_.DisableControls(); }
-    ~ControlesSuspensos() { ds_.EnableControls(); }
-    ControlesSuspensos(const ControlesSuspensos&) = delete;
-    ControlesSuspensos& operator=(const ControlesSuspensos&) = delete;
-
-private:
-    plat::MemDataset& ds_;
-};
-
-}  // namespace
-
 void TJsonClientDataSet::CopyRow(TJsonClientDataSet& Destino, bool Verificar) {
     if (Verificar && IsEmpty()) return;
     Destino.Append();
@@ -40,16 +25,11 @@ void TJsonClientDataSet::CopyRow(TJsonClientDataSet& Destino, bool Verificar) {
 void TJsonClientDataSet::CopyRows(TJsonClientDataSet& Destino, bool Verificar, bool Limpar) {
     if (Limpar) Destino.EmptyDataSet();
     if (!Active() || IsEmpty()) return;
-    ControlesSuspensos suspensosOrigem(*this);
-    ControlesSuspensos suspensosDestino(Destino);
-    const int recNo = RecNo();
-    try {
-        for (First(); !Eof(); Next()) CopyRow(Destino, Verificar);
-    } catch (...) {
-        SetRecNo(recNo);
-        throw;
-    }
-    SetRecNo(recNo);
+    plat::ControlsDisabledScope suspensosOrigem(*this);
+    plat::ControlsDisabledScope suspensosDestino(Destino);
+    plat::RecNoKeeper posicao(*this);
+    for (First(); !Eof(); Next()) CopyRow(Destino, Verificar);
+    posicao.Restore();
 }
 
 void TJsonClientDataSet::TransferRow(TJsonClientDataSet& Destino, bool Verificar) {
@@ -61,7 +41,7 @@ void TJsonClientDataSet::TransferRows(TJsonClientDataSet& Destino, bool Verifica
     CopyRows(Destino, Verificar, Limpar);
     if (Filtered()) {
         // Only the rows the filter shows were copied: only they go.
-        ControlesSuspensos suspensos(*this);
+        plat::ControlsDisabledScope suspensos(*this);
         plat::MemDataset::First();
         while (!IsEmpty()) plat::MemDataset::Delete();
     } else {

@@ -17,36 +17,6 @@ using plat::FieldType;
 
 namespace {
 
-// Keeps a dataset's screen updates suspended for a scope.
-class ControlesSuspensos {
-public:
-    explicit ControlesSuspensos(plat::MemDataset& ds) : ds_(ds) { ds_.DisableControls(); }
-    ~ControlesSuspensos() { ds_.EnableControls(); }
-    ControlesSuspensos(const ControlesSuspensos&) = delete;
-    ControlesSuspensos& operator=(const ControlesSuspensos&) = delete;
-
-private:
-    plat::MemDataset& ds_;
-};
-
-// Puts the cursor back on the row it was on when the scope began.
-class PosicaoGuardada {
-public:
-    explicit PosicaoGuardada(plat::MemDataset& ds) : ds_(ds), recNo_(ds.RecNo()) {}
-    ~PosicaoGuardada() {
-        try {
-            if (recNo_ > 0) ds_.SetRecNo(recNo_);
-        } catch (...) {  // a destructor must not throw; the rows are intact
-        }
-    }
-    PosicaoGuardada(const PosicaoGuardada&) = delete;
-    PosicaoGuardada& operator=(const PosicaoGuardada&) = delete;
-
-private:
-    plat::MemDataset& ds_;
-    int recNo_;
-};
-
 bool TipoInteiro(FieldType t) {
     return t == FieldType::ftInteger || t == FieldType::ftSmallint || t == FieldType::ftWord ||
            t == FieldType::ftAutoInc;
@@ -134,8 +104,8 @@ void TJsonClientDataSet::getDataJSON(std::string& Texto, bool Converter) {
 plat::Json TJsonClientDataSet::getJSON(bool Converter) {
     plat::Json linhas = plat::Json::array();
     if (Active() && !IsEmpty()) {
-        ControlesSuspensos suspensos(*this);
-        PosicaoGuardada posicao(*this);
+        plat::ControlsDisabledScope suspensos(*this);
+        plat::RecNoKeeper posicao(*this);
         for (First(); !Eof(); Next()) linhas.push_back(getDataJSON(Converter));
     }
     if (TJsonClientDataSet* detalhe = Detalhe()) linhas.push_back(detalhe->getJSON(false));
@@ -149,8 +119,8 @@ std::string TJsonClientDataSet::GetRetorno() {
     for (int i = 0; i < FieldCount(); ++i) cam.push_back(plat::UpperCase(Fields(i).FieldName()));
     plat::Json dad = plat::Json::array();
     if (Active() && !IsEmpty()) {
-        ControlesSuspensos suspensos(*this);
-        PosicaoGuardada posicao(*this);
+        plat::ControlsDisabledScope suspensos(*this);
+        plat::RecNoKeeper posicao(*this);
         for (First(); !Eof(); Next()) {
             plat::Json linha = plat::Json::array();
             for (int i = 0; i < FieldCount(); ++i) linha.push_back(ValorCamDad(Fields(i), false));

@@ -24,10 +24,7 @@ std::optional<plat::Json> ObjetoOuNada(const std::string& texto) {
 
 }  // namespace
 
-void TJsonClientDataSet::Append() {
-    CreateDataSet();
-    plat::MemDataset::Append();
-    CheckEdicao(*this);
+void TJsonClientDataSet::InicializarCamposNovaLinha(bool ZerarReais) {
     if (!InicializarCampos_) return;
     using plat::FieldType;
     const plat::TDateTime agora = plat::Now();
@@ -42,7 +39,10 @@ void TJsonClientDataSet::Append() {
             case FieldType::ftCurrency:
             case FieldType::ftExtended:
             case FieldType::ftSingle:
-                campo.SetAsFloat(0);
+                if (ZerarReais)
+                    campo.SetAsFloat(0);
+                else
+                    campo.Clear();
                 break;
             case FieldType::ftDate:
             case FieldType::ftDateTime:
@@ -55,6 +55,13 @@ void TJsonClientDataSet::Append() {
     }
 }
 
+void TJsonClientDataSet::Append() {
+    CreateDataSet();
+    plat::MemDataset::Append();
+    CheckEdicao(*this);
+    InicializarCamposNovaLinha(true);
+}
+
 void TJsonClientDataSet::Insert() {
     CreateDataSet();
     plat::MemDataset::Insert();
@@ -63,25 +70,7 @@ void TJsonClientDataSet::Insert() {
         detalhe->CreateDataSet();
         detalhe->EmptyDataSet();
     }
-    if (!InicializarCampos_) return;
-    using plat::FieldType;
-    const plat::TDateTime agora = plat::Now();
-    for (int i = 0; i < FieldCount(); ++i) {
-        plat::MemField& campo = Fields(i);
-        if (campo.Calculated()) continue;
-        switch (campo.DataType()) {
-            case FieldType::ftBoolean:
-                campo.SetAsBoolean(false);
-                break;
-            case FieldType::ftDate:
-            case FieldType::ftDateTime:
-                campo.SetAsDateTime(agora);
-                break;
-            default:
-                campo.Clear();
-                break;
-        }
-    }
+    InicializarCamposNovaLinha(false);
 }
 
 void TJsonClientDataSet::Append(const std::string& JSON) {
@@ -126,11 +115,7 @@ void TJsonClientDataSet::Edit(const std::string& Chave, const std::string& Chave
         throw plat::Exception(JcdsMensagens::JsonEdicaoNaoInformado);
 
     plat::MemField& chave = FieldByName(Chave);
-    DisableControls();
-    struct Habilitar {
-        plat::MemDataset& ds;
-        ~Habilitar() { ds.EnableControls(); }
-    } habilitar{*this};
+    plat::ControlsDisabledScope suspensos(*this);
 
     // Only a row whose key equals the value exactly; none found changes
     // nothing.

@@ -310,4 +310,48 @@ private:
     bool logChanges_ = true;
 };
 
+// Keeps a dataset's screen updates suspended while it lives.
+class ControlsDisabledScope {
+public:
+    explicit ControlsDisabledScope(MemDataset& ds) : ds_(ds) { ds_.DisableControls(); }
+    ~ControlsDisabledScope() { ds_.EnableControls(); }
+    ControlsDisabledScope(const ControlsDisabledScope&) = delete;
+    ControlsDisabledScope& operator=(const ControlsDisabledScope&) = delete;
+
+private:
+    MemDataset& ds_;
+};
+
+// Puts the cursor back on the row it stood on when made (when it stood on
+// one). Restore() does it at once and lets a failure through; otherwise the
+// destructor does it and swallows a failure, since it may run while an
+// exception unwinds and the rows themselves are intact.
+class RecNoKeeper {
+public:
+    explicit RecNoKeeper(MemDataset& ds) : ds_(ds), recNo_(ds.RecNo()) {}
+    ~RecNoKeeper() {
+        if (restored_) return;
+        try {
+            GoBack();
+        } catch (...) {
+        }
+    }
+    RecNoKeeper(const RecNoKeeper&) = delete;
+    RecNoKeeper& operator=(const RecNoKeeper&) = delete;
+
+    void Restore() {
+        restored_ = true;
+        GoBack();
+    }
+
+private:
+    void GoBack() {
+        if (recNo_ > 0) ds_.SetRecNo(recNo_);
+    }
+
+    MemDataset& ds_;
+    int recNo_;
+    bool restored_ = false;
+};
+
 }  // namespace plat

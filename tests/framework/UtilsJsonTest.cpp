@@ -6,19 +6,7 @@
 #include "support/PgTestDatabase.h"
 #include "support/TestSupport.h"
 
-namespace {
-
-template <typename F>
-std::string MessageOf(F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "<no exception>";
-}
-
-}  // namespace
+using testsupport::MessageOf;
 
 TEST(UtilsJson, EnvelopesAsWritten) {
     EXPECT_EQ(UtilsJson::retOk(), R"({"RET":0})");

@@ -8,17 +8,11 @@
 #include "platform/DateTime.h"
 #include "platform/Exceptions.h"
 #include "platform/MainThread.h"
+#include "support/TestSupport.h"
+
+using testsupport::MessageOf;
 
 namespace {
-
-std::string Mensagem(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const plat::Exception& e) {
-        return e.what();
-    }
-    return "<nada>";
-}
 
 class JcdsCargaTest : public ::testing::Test {
 protected:
@@ -110,8 +104,8 @@ TEST_F(JcdsCargaTest, TheBusyCursorShowsDuringALoadOnTheMainThread) {
 }
 
 TEST_F(JcdsCargaTest, InvalidPacketRaisesAndRestoresTheDataset) {
-    EXPECT_EQ(Mensagem([&] { ds.CarregarPacote("[1,2]", true); }), "O pacote JSON é inválido.");
-    EXPECT_EQ(Mensagem([&] { ds.CarregarPacote("{nao json", true); }), "O pacote JSON é inválido.");
+    EXPECT_EQ(MessageOf<plat::Exception>([&] { ds.CarregarPacote("[1,2]", true); }), "O pacote JSON é inválido.");
+    EXPECT_EQ(MessageOf<plat::Exception>([&] { ds.CarregarPacote("{nao json", true); }), "O pacote JSON é inválido.");
     EXPECT_FALSE(ds.ControlsDisabled());
     EXPECT_TRUE(ds.LogChanges());
     // A value the field refuses: the error, and no half-filled row.

@@ -4,21 +4,16 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "jsonrest/JsonClientDataSet.h"
 #include "jsonrest/JsonDataSource.h"
 #include "platform/Exceptions.h"
+#include "support/TestSupport.h"
+
+using testsupport::MessageOf;
 
 namespace {
-
-std::string Mensagem(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const plat::Exception& e) {
-        return e.what();
-    }
-    return "<nada>";
-}
 
 TEST(JcdsNomes, NomeParametroJsonAndCamelParaSnake) {
     struct {
@@ -130,7 +125,7 @@ TEST_F(JcdsTest, AppendFromJsonArrayStoresMembersAsText) {
     ds.Next();
     EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 2);
     EXPECT_TRUE(ds.FieldByName("NOME").IsNull());
-    EXPECT_EQ(Mensagem([&] { ds.Append(R"({"ID":1})"); }), "O pacote JSON é inválido.");
+    EXPECT_EQ(MessageOf<plat::Exception>([&] { ds.Append(R"({"ID":1})"); }), "O pacote JSON é inválido.");
 }
 
 TEST_F(JcdsTest, EditFromJsonPlacesMembersAndPosts) {
@@ -189,7 +184,7 @@ TEST_F(JcdsTest, TheMessagesOfLoadingAndEditing) {
         {[&] { ds.Edit("ID", "1", &vazio); },
          "JSONObject com os campos e informações a serem editadas não foi informado."},
     };
-    for (const auto& c : casos) EXPECT_EQ(Mensagem(c.f), c.texto);
+    for (const auto& c : casos) EXPECT_EQ(MessageOf<plat::Exception>(c.f), c.texto);
     EXPECT_EQ(ds.RecordCount(), 1);
 }
 
@@ -198,7 +193,8 @@ TEST_F(JcdsTest, EofLoopGuardRaisesWithTheName) {
     ds.First();
     ds.SetContadorEofParaTestes(2147483647);
     EXPECT_FALSE(ds.Eof());  // counts to 2147483648
-    EXPECT_EQ(Mensagem([&] { ds.Eof(); }), "Loop infinito detectado em JCDS1. Entre em contato com o suporte.");
+    EXPECT_EQ(MessageOf<plat::Exception>([&] { ds.Eof(); }),
+              "Loop infinito detectado em JCDS1. Entre em contato com o suporte.");
     EXPECT_EQ(ds.ContadorEof(), 0);
     EXPECT_FALSE(ds.Eof());
     ds.Next();

@@ -5,22 +5,11 @@
 
 #include "jsonrest/uJSON.h"
 #include "platform/FormatSettings.h"
+#include "support/TestSupport.h"
 
 using namespace ujson;
 
-namespace {
-
-template <typename E, typename F>
-std::string MessageOf(F&& f) {
-    try {
-        f();
-    } catch (const E& e) {
-        return e.what();
-    }
-    return "<no exception>";
-}
-
-}  // namespace
+using testsupport::MessageOf;
 
 TEST(JsonModelReader, LenientFormsReadAsTheirValues) {
     struct Case {

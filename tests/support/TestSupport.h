@@ -1,9 +1,11 @@
 #pragma once
 // Helpers shared by the tests: a throwaway station root, file reading and
 // running the real executable.
+#include <exception>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -58,6 +60,18 @@ public:
 private:
     std::optional<EnvVar> tz_;
 };
+
+// The message of the E that f throws, "<no exception>" when it throws none;
+// another kind of exception passes through and fails the test.
+template <typename E = std::exception, typename F>
+std::string MessageOf(F&& f) {
+    try {
+        std::forward<F>(f)();
+    } catch (const E& e) {
+        return e.what();
+    }
+    return "<no exception>";
+}
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);
