@@ -75,9 +75,9 @@ plat::Json TJsonClientDataSet::getDataJSON(bool Converter) {
             linha[nome] = f.AsFloat();
         } else if (t == FieldType::ftDate) {
             const plat::TDateTime d = f.AsDateTime();
-            if (d != 0) linha[nome] = Converter ? plat::FormatDateTime("yyyy-mm-dd", d) : f.DisplayText();
+            if (d != 0) linha[nome] = Converter ? plat::DateToISODate(d) : f.DisplayText();
         } else if (t == FieldType::ftTime) {
-            linha[nome] = Converter ? plat::FormatDateTime("hh:nn:ss", f.AsDateTime()) : f.DisplayText();
+            linha[nome] = Converter ? plat::TimeToISOTime(f.AsDateTime()) : f.DisplayText();
         } else if (TipoDataHora(t)) {
             const plat::TDateTime d = f.AsDateTime();
             if (d != 0) linha[nome] = Converter ? plat::DateToISO8601(d) : f.DisplayText();

@@ -2,7 +2,6 @@
 // sending them back (ApplyUpdates, ApplyUpdatesAll) and deleting one
 // (Remove, RemoveAsync), in the packet form ("{rotina}/{funcao}" with a JSON
 // packet) or the RESTful form ("{rotina}", "{rotina}/{id}").
-#include <cstdio>
 #include <memory>
 
 #include "jsonrest/JsonClientDataSet.h"
@@ -33,28 +32,12 @@ plat::Json JsonDoMemo(const plat::Param& p) {
     return *json;
 }
 
-// Dates and times in the services' invariant forms, whatever the process's
-// separators are.
-std::string TextoData(plat::TDateTime v) {
-    const plat::DateTimeParts d = plat::DecodeDateTime(v);
-    char texto[16];
-    std::snprintf(texto, sizeof texto, "%04d-%02d-%02d", d.year, d.month, d.day);
-    return texto;
-}
-
-std::string TextoHora(plat::TDateTime v) {
-    const plat::DateTimeParts d = plat::DecodeDateTime(v);
-    char texto[16];
-    std::snprintf(texto, sizeof texto, "%02d:%02d:%02d", d.hour, d.minute, d.second);
-    return texto;
-}
-
 // The text of a parameter in a query string.
 std::string TextoConsulta(const plat::Param& p) {
     const FieldType t = p.DataType;
     if (EhDecimal(t)) return plat::FloatToStr(p.AsFloat(), '.');
-    if (t == FieldType::ftDate) return TextoData(p.AsDateTime());
-    if (t == FieldType::ftTime) return TextoHora(p.AsDateTime());
+    if (t == FieldType::ftDate) return plat::DateToISODate(p.AsDateTime());
+    if (t == FieldType::ftTime) return plat::TimeToISOTime(p.AsDateTime());
     if (t == FieldType::ftDateTime) return plat::DateToISO8601(p.AsDateTime());
     return p.AsString();
 }

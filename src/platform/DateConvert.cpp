@@ -33,12 +33,6 @@ struct Cursor {
     }
 };
 
-int DiasNoMes(int ano, int mes) {
-    static const int dias[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool bissexto = (ano % 4 == 0 && ano % 100 != 0) || ano % 400 == 0;
-    return mes == 2 && bissexto ? 29 : dias[mes - 1];
-}
-
 // The year of a one- or two-digit year: within 50 years of the current one.
 int AnoCompleto(int ano) {
     const int atual = DecodeDateTime(Now()).year;
@@ -55,7 +49,7 @@ bool LerData(Cursor& c, DateTimeParts& p) {
     if (!c.Numero(2, p.month, n) || !c.Caractere(sep)) return false;
     if (!c.Numero(4, p.year, n) || n == 3) return false;
     if (n <= 2) p.year = AnoCompleto(p.year);
-    return p.year >= 1 && p.month >= 1 && p.month <= 12 && p.day >= 1 && p.day <= DiasNoMes(p.year, p.month);
+    return IsValidDate(p.year, p.month, p.day);
 }
 
 bool LerHora(Cursor& c, DateTimeParts& p) {

@@ -40,13 +40,35 @@ const long kEpochOffset = 25569;  // 1970-01-01 as days since 1899-12-30
 const double kPrimeiroDia = -693593;
 const double kUltimoDia = 2958465;
 
-std::string Pad(int v, int width) {
-    std::string s = std::to_string(v);
+}  // namespace
+
+std::string ZeroPad(int value, int width) {
+    std::string s = std::to_string(value);
     if (static_cast<int>(s.size()) >= width) return s;
     return std::string(static_cast<size_t>(width) - s.size(), '0') + s;
 }
 
-}  // namespace
+int DaysInMonth(int year, int month) {
+    static const int dias[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool bissexto = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && bissexto ? 29 : dias[month - 1];
+}
+
+bool IsValidDate(int year, int month, int day) {
+    return year >= 1 && month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month);
+}
+
+std::tm ToTm(const DateTimeParts& p) {
+    std::tm t{};
+    t.tm_year = p.year - 1900;
+    t.tm_mon = p.month - 1;
+    t.tm_mday = p.day;
+    t.tm_hour = p.hour;
+    t.tm_min = p.minute;
+    t.tm_sec = p.second;
+    t.tm_isdst = -1;
+    return t;
+}
 
 TDateTime EncodeDateTime(const DateTimeParts& p) {
     double days = static_cast<double>(DaysFromCivil(p.year, p.month, p.day) + kEpochOffset);
@@ -92,14 +114,7 @@ TDateTime FromTimePoint(std::chrono::system_clock::time_point tp) {
 
 std::chrono::system_clock::time_point ToTimePoint(TDateTime dt) {
     DateTimeParts p = DecodeDateTime(dt);
-    struct tm lt {};
-    lt.tm_year = p.year - 1900;
-    lt.tm_mon = p.month - 1;
-    lt.tm_mday = p.day;
-    lt.tm_hour = p.hour;
-    lt.tm_min = p.minute;
-    lt.tm_sec = p.second;
-    lt.tm_isdst = -1;
+    std::tm lt = ToTm(p);
     time_t secs = mktime(&lt);
     return std::chrono::system_clock::from_time_t(secs) + std::chrono::milliseconds(p.millisecond);
 }
@@ -124,25 +139,25 @@ std::string FormatDateTime(const std::string& format, TDateTime dt) {
         }
         switch (lc) {
             case 'y':
-                out += run >= 3 ? Pad(p.year, 4) : Pad(p.year % 100, 2);
+                out += run >= 3 ? ZeroPad(p.year, 4) : ZeroPad(p.year % 100, 2);
                 break;
             case 'm':
-                out += Pad(lastWasHour ? p.minute : p.month, run >= 2 ? 2 : 1);
+                out += ZeroPad(lastWasHour ? p.minute : p.month, run >= 2 ? 2 : 1);
                 break;
             case 'd':
-                out += Pad(p.day, run >= 2 ? 2 : 1);
+                out += ZeroPad(p.day, run >= 2 ? 2 : 1);
                 break;
             case 'h':
-                out += Pad(p.hour, run >= 2 ? 2 : 1);
+                out += ZeroPad(p.hour, run >= 2 ? 2 : 1);
                 break;
             case 'n':
-                out += Pad(p.minute, run >= 2 ? 2 : 1);
+                out += ZeroPad(p.minute, run >= 2 ? 2 : 1);
                 break;
             case 's':
-                out += Pad(p.second, run >= 2 ? 2 : 1);
+                out += ZeroPad(p.second, run >= 2 ? 2 : 1);
                 break;
             case 'z':
-                out += run >= 3 ? Pad(p.millisecond, 3) : std::to_string(p.millisecond);
+                out += run >= 3 ? ZeroPad(p.millisecond, 3) : std::to_string(p.millisecond);
                 break;
             case '/':
                 out.append(run, FormatSettings().DateSeparator.load());

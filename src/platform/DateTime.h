@@ -2,6 +2,7 @@
 // TDateTime as the stations' programs keep it: days since 1899-12-30 as a
 // double, the fraction being the time of day. Zero means "no date".
 #include <chrono>
+#include <ctime>
 #include <string>
 
 namespace plat {
@@ -20,6 +21,16 @@ DateTimeParts DecodeDateTime(TDateTime dt);
 TDateTime Now();
 TDateTime FromTimePoint(std::chrono::system_clock::time_point tp);
 std::chrono::system_clock::time_point ToTimePoint(TDateTime dt);
+// The parts as a broken-down time for mktime/timegm; whether daylight time
+// applies is left to the zone (tm_isdst -1).
+std::tm ToTm(const DateTimeParts& p);
+
+// Days of the month (1..12) in the proleptic Gregorian calendar.
+int DaysInMonth(int year, int month);
+// A date from year 1 on whose month and day exist.
+bool IsValidDate(int year, int month, int day);
+// The value's decimal digits left-padded with '0' to width.
+std::string ZeroPad(int value, int width);
 
 // Formats with the original platform's tokens, letters in any case:
 // yyyy yy, m mm (minutes right after an hour token), d dd, h hh, n nn, s ss,

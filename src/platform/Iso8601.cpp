@@ -9,24 +9,6 @@ namespace plat {
 
 namespace {
 
-std::string Pad(int v, int width) {
-    std::string s = std::to_string(v < 0 ? -v : v);
-    if (static_cast<int>(s.size()) < width) s.insert(0, static_cast<size_t>(width) - s.size(), '0');
-    return s;
-}
-
-std::tm TmDe(const DateTimeParts& p) {
-    std::tm t{};
-    t.tm_year = p.year - 1900;
-    t.tm_mon = p.month - 1;
-    t.tm_mday = p.day;
-    t.tm_hour = p.hour;
-    t.tm_min = p.minute;
-    t.tm_sec = p.second;
-    t.tm_isdst = -1;
-    return t;
-}
-
 bool Digitos(const std::string& s, size_t& i, size_t n, int& v) {
     if (i + n > s.size()) return false;
     v = 0;
@@ -35,12 +17,6 @@ bool Digitos(const std::string& s, size_t& i, size_t n, int& v) {
         v = v * 10 + (s[i] - '0');
     }
     return true;
-}
-
-int DiasNoMes(int ano, int mes) {
-    static const int dias[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool bissexto = (ano % 4 == 0 && ano % 100 != 0) || ano % 400 == 0;
-    return mes == 2 && bissexto ? 29 : dias[mes - 1];
 }
 
 struct Lido {
@@ -56,7 +32,7 @@ bool Ler(const std::string& s, Lido& r) {
     if (!Digitos(s, i, 4, p.year) || i >= s.size() || s[i++] != '-' || !Digitos(s, i, 2, p.month) || i >= s.size() ||
         s[i++] != '-' || !Digitos(s, i, 2, p.day))
         return false;
-    if (p.year < 1 || p.month < 1 || p.month > 12 || p.day < 1 || p.day > DiasNoMes(p.year, p.month)) return false;
+    if (!IsValidDate(p.year, p.month, p.day)) return false;
     if (i == s.size()) return true;
     if (s[i] != 'T' && s[i] != ' ') return false;
     ++i;
@@ -94,12 +70,20 @@ bool Ler(const std::string& s, Lido& r) {
     return true;
 }
 
+std::string DataIso(const DateTimeParts& p) {
+    return ZeroPad(p.year, 4) + "-" + ZeroPad(p.month, 2) + "-" + ZeroPad(p.day, 2);
+}
+
+std::string HoraIso(const DateTimeParts& p) {
+    return ZeroPad(p.hour, 2) + ":" + ZeroPad(p.minute, 2) + ":" + ZeroPad(p.second, 2);
+}
+
 }  // namespace
 
 int LocalOffsetMinutes(TDateTime localValue) {
     const DateTimeParts p = DecodeDateTime(localValue);
-    std::tm local = TmDe(p);
-    std::tm utc = TmDe(p);
+    std::tm local = ToTm(p);
+    std::tm utc = ToTm(p);
     const time_t comoLocal = std::mktime(&local);
     const time_t comoUtc = timegm(&utc);
     return static_cast<int>((comoUtc - comoLocal) / 60);
@@ -108,10 +92,13 @@ int LocalOffsetMinutes(TDateTime localValue) {
 std::string DateToISO8601(TDateTime value) {
     const DateTimeParts p = DecodeDateTime(value);
     const int offset = LocalOffsetMinutes(value);
-    return Pad(p.year, 4) + "-" + Pad(p.month, 2) + "-" + Pad(p.day, 2) + "T" + Pad(p.hour, 2) + ":" +
-           Pad(p.minute, 2) + ":" + Pad(p.second, 2) + "." + Pad(p.millisecond, 3) + (offset < 0 ? "-" : "+") +
-           Pad(std::abs(offset) / 60, 2) + ":" + Pad(std::abs(offset) % 60, 2);
+    return DataIso(p) + "T" + HoraIso(p) + "." + ZeroPad(p.millisecond, 3) + (offset < 0 ? "-" : "+") +
+           ZeroPad(std::abs(offset) / 60, 2) + ":" + ZeroPad(std::abs(offset) % 60, 2);
 }
+
+std::string DateToISODate(TDateTime value) { return DataIso(DecodeDateTime(value)); }
+
+std::string TimeToISOTime(TDateTime value) { return HoraIso(DecodeDateTime(value)); }
 
 bool TryISO8601ToDate(const std::string& text, TDateTime& value) {
     Lido r;
@@ -120,7 +107,7 @@ bool TryISO8601ToDate(const std::string& text, TDateTime& value) {
         value = EncodeDateTime(r.p);
         return true;
     }
-    std::tm utc = TmDe(r.p);
+    std::tm utc = ToTm(r.p);
     const time_t instante = timegm(&utc) - static_cast<time_t>(r.zonaMinutos) * 60;
     // Through time_t, not a chrono time point: nanosecond clocks end in 2262.
     std::tm local{};

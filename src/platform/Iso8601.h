@@ -14,6 +14,10 @@
 namespace plat {
 
 std::string DateToISO8601(TDateTime value);
+// Its date part "yyyy-mm-dd" and time part "hh:nn:ss", with '-' and ':'
+// whatever the process's separators are.
+std::string DateToISODate(TDateTime value);
+std::string TimeToISOTime(TDateTime value);
 bool TryISO8601ToDate(const std::string& text, TDateTime& value);
 // Throws EConvertError "'<text>' is not a valid ISO 8601 date".
 TDateTime ISO8601ToDate(const std::string& text);

@@ -101,15 +101,9 @@ bool XmlCarries(const std::string& s) {
     return true;
 }
 
-std::string Pad(int v, int width) {
-    std::string s = std::to_string(v);
-    if (static_cast<int>(s.size()) < width) s.insert(0, static_cast<size_t>(width - static_cast<int>(s.size())), '0');
-    return s;
-}
-
-std::string DateForm(const DateTimeParts& p) { return Pad(p.year, 4) + Pad(p.month, 2) + Pad(p.day, 2); }
+std::string DateForm(const DateTimeParts& p) { return ZeroPad(p.year, 4) + ZeroPad(p.month, 2) + ZeroPad(p.day, 2); }
 std::string TimeForm(const DateTimeParts& p) {
-    return Pad(p.hour, 2) + ":" + Pad(p.minute, 2) + ":" + Pad(p.second, 2) + Pad(p.millisecond, 3);
+    return ZeroPad(p.hour, 2) + ":" + ZeroPad(p.minute, 2) + ":" + ZeroPad(p.second, 2) + ZeroPad(p.millisecond, 3);
 }
 
 // The shortest text that reads back as the same double: the packet keeps
@@ -203,10 +197,7 @@ bool ReadDate(const std::string& s, size_t at, DateTimeParts& p) {
     p.year = Digits(s, at, 4, ok);
     p.month = Digits(s, at + 4, 2, ok);
     p.day = Digits(s, at + 6, 2, ok);
-    if (!ok || p.year < 1 || p.month < 1 || p.month > 12 || p.day < 1) return false;
-    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (p.year % 4 == 0 && p.year % 100 != 0) || p.year % 400 == 0;
-    return p.day <= kDays[p.month - 1] + (p.month == 2 && leap ? 1 : 0);
+    return ok && IsValidDate(p.year, p.month, p.day);
 }
 
 // "hh:nn:ss" with the milliseconds "zzz" optional.

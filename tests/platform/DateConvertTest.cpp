@@ -8,6 +8,7 @@
 #include "platform/DateConvert.h"
 #include "platform/DateTime.h"
 #include "platform/Exceptions.h"
+#include "platform/FormatSettings.h"
 #include "platform/Iso8601.h"
 #include "support/TestSupport.h"
 
@@ -82,6 +83,23 @@ TEST(Iso8601, WritesAndReadsWithTheLocalOffset) {
     EXPECT_TRUE(IsISO8601DateTime("2024-05-01T13:45:10"));
     EXPECT_FALSE(IsISO8601DateTime("2024-05-01"));
     EXPECT_FALSE(IsISO8601DateTime("2024-05-01 13:45:10"));
+}
+
+// The services read '-' and ':' whatever separators the process uses.
+TEST(Iso8601, DateAndTimePartsIgnoreTheProcessSeparators) {
+    struct Separadores {
+        char data = FormatSettings().DateSeparator, hora = FormatSettings().TimeSeparator;
+        ~Separadores() {
+            FormatSettings().DateSeparator = data;
+            FormatSettings().TimeSeparator = hora;
+        }
+    } guardados;
+    FormatSettings().DateSeparator = '.';
+    FormatSettings().TimeSeparator = '.';
+    const TDateTime v = EncodeDateTime({2024, 2, 29, 7, 5, 9, 250});
+    EXPECT_EQ(DateToISODate(v), "2024-02-29");
+    EXPECT_EQ(TimeToISOTime(v), "07:05:09");
+    EXPECT_EQ(DateToISO8601(v).substr(0, 23), "2024-02-29T07:05:09.250");
 }
 
 TEST(Base64, EncodesAndDecodesWithPadding) {
