@@ -89,15 +89,6 @@ void TJsonClientDataSet::SetLoop(const plat::Bookmark& v) {
 
 // ---- Guards ---------------------------------------------------------------
 
-namespace {
-// Whether the dataset holds no rows (that pass the filter). Not IsEmpty: that
-// one looks at the current row, which a new filter may have hidden before
-// the base dataset moves the cursor with First.
-bool SemLinhas(const plat::MemDataset& ds) {
-    return !ds.Active() || (ds.State() != plat::DataSetState::dsInsert && ds.RecordCount() == 0);
-}
-}  // namespace
-
 void TJsonClientDataSet::CreateDataSet() {
     // The base Close drops the fields, so a closed dataset is created again.
     if (Criado_ && Active()) return;
@@ -106,33 +97,23 @@ void TJsonClientDataSet::CreateDataSet() {
 }
 
 void TJsonClientDataSet::Delete() {
-    if (SemLinhas(*this)) return;
+    if (IsEmpty()) return;
     plat::MemDataset::Delete();
 }
 
 void TJsonClientDataSet::EmptyDataSet() {
-    if (SemLinhas(*this)) return;
-    if (!Filtered()) {
-        plat::MemDataset::EmptyDataSet();
-        return;
-    }
-    SetFiltered(false);
-    try {
-        plat::MemDataset::EmptyDataSet();
-    } catch (...) {
-        SetFiltered(true);
-        throw;
-    }
-    SetFiltered(true);
+    if (IsEmpty()) return;
+    // The base empties every row, those the filter hides included.
+    plat::MemDataset::EmptyDataSet();
 }
 
 void TJsonClientDataSet::First() {
-    if (SemLinhas(*this)) return;
+    if (IsEmpty()) return;
     plat::MemDataset::First();
 }
 
 bool TJsonClientDataSet::Locate(const std::string& KeyFields, const std::vector<plat::FieldValue>& KeyValues,
                                 plat::LocateOptions Options) {
-    if (SemLinhas(*this)) return false;
+    if (IsEmpty()) return false;
     return plat::MemDataset::Locate(KeyFields, KeyValues, Options);
 }

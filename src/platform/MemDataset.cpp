@@ -573,7 +573,7 @@ void MemDataset::SetData(const MemDatasetData& data) {
     editBuffer_.clear();
     state_ = DataSetState::dsBrowse;
     current_ = 0;
-    First();
+    MemDataset::First();
 }
 
 }  // namespace plat

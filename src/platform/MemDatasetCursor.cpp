@@ -70,7 +70,8 @@ void MemDataset::SetFilter(const std::string& filter) {
     auto compiled = CompileFilter(filter, defs_);
     filter_ = filter;
     compiled_ = std::move(compiled);
-    First();
+    // The base positioning: a subclass's First may be guarded.
+    MemDataset::First();
 }
 
 void MemDataset::SetFiltered(bool filtered) {
@@ -93,7 +94,7 @@ void MemDataset::SetFiltered(bool filtered) {
         filtered_ = false;
         compiled_.reset();
     }
-    First();
+    MemDataset::First();
 }
 
 bool MemDataset::Locate(const std::string& fields, const std::vector<FieldValue>& values, LocateOptions options) {
