@@ -145,8 +145,7 @@ void TJsonClientDataSet::AtribuirValorCampo(plat::MemField* Campo, const plat::J
 }
 
 void TJsonClientDataSet::CarregarPacote(const std::string& Texto, bool First) {
-    std::optional<plat::Json> objeto = plat::ParseJson(Texto);
-    if (objeto && !objeto->is_object()) objeto.reset();
+    const std::optional<plat::Json> objeto = plat::ParseJson(Texto);
     CarregarPacoteJSON(objeto ? &*objeto : nullptr, First);
 }
 
@@ -254,8 +253,7 @@ void TJsonClientDataSet::PLoadFromJSONByTag(const std::string* JSONPacote, const
         CreateDataSet();
         EmptyDataSet();
     }
-    const plat::Json copia = *membro;
-    CarregarPacoteJSON(&copia, false);
+    CarregarPacoteJSON(&*membro, false);
 }
 
 std::optional<plat::Json> TJsonClientDataSet::GetJsonValue(const std::string& Key, const std::string& Retorno) {

@@ -59,13 +59,15 @@ plat::Json PacoteComoObjeto(const std::string& pacote) {
     return *json;
 }
 
-std::unique_ptr<plat::RestRequest> NovaRequisicao(RestRequestMethod metodo, const std::string& recurso,
-                                                  const std::string& rotina) {
+// The resource "{rotina}", or "{rotina}/{<segmento>}" with both segments.
+std::unique_ptr<plat::RestRequest> NovaRequisicao(RestRequestMethod metodo, const std::string& rotina,
+                                                  const std::string& segmento = {}, const std::string& valor = {}) {
     auto request = std::make_unique<plat::RestRequest>();
     request->SetAccept(kJson);
     request->SetMethod(metodo);
-    request->SetResource(recurso);
+    request->SetResource(segmento.empty() ? "{rotina}" : "{rotina}/{" + segmento + "}");
     request->AddParameter("rotina", rotina, plat::RestParameterKind::pkURLSEGMENT);
+    if (!segmento.empty()) request->AddParameter(segmento, valor, plat::RestParameterKind::pkURLSEGMENT);
     return request;
 }
 
@@ -184,8 +186,6 @@ void VerificarCarga(const TJsonClientDataSet& ds, bool comFuncao) {
 void TJsonClientDataSet::Open(bool UsaPacote, RestRequestMethod Metodo) {
     VerificarCarga(*this, true);
     CreateDataSet();
-    // Closed by someone after its first creation: the fields come back.
-    if (!Active()) plat::MemDataset::CreateDataSet();
     EmptyDataSet();
     if (TJsonClientDataSet* detalhe = Detalhe(); detalhe && detalhe->Active()) detalhe->EmptyDataSet();
 
@@ -194,13 +194,11 @@ void TJsonClientDataSet::Open(bool UsaPacote, RestRequestMethod Metodo) {
         std::unique_ptr<plat::RestRequest> request;
         int64_t id = 0;
         if (!TemChavePrimaria()) {
-            request = NovaRequisicao(Metodo, "{rotina}/{funcao}", Rotina());
-            request->AddParameter("funcao", Funcao(), plat::RestParameterKind::pkURLSEGMENT);
+            request = NovaRequisicao(Metodo, Rotina(), "funcao", Funcao());
         } else if (Metodo != RestRequestMethod::rmPOST && ObterIdChavePrimaria(id)) {
-            request = NovaRequisicao(Metodo, "{rotina}/{id}", Rotina());
-            request->AddParameter("id", std::to_string(id), plat::RestParameterKind::pkURLSEGMENT);
+            request = NovaRequisicao(Metodo, Rotina(), "id", std::to_string(id));
         } else {
-            request = NovaRequisicao(Metodo, "{rotina}", Rotina());
+            request = NovaRequisicao(Metodo, Rotina());
         }
         Parametrizar(*request, *this, UsaPacote);
         if (!conexao.Requisitar(*request)) return;
@@ -222,17 +220,15 @@ void TJsonClientDataSet::OpenAsync(TProc AoCompletar, plat::Control* Componente,
     int64_t id = 0;
     if (TemChavePrimaria() && Metodo != RestRequestMethod::rmPOST) {
         if (ObterIdChavePrimaria(id)) {
-            request = NovaRequisicao(Metodo, "{rotina}/{id}", Rotina());
-            request->AddParameter("id", std::to_string(id), plat::RestParameterKind::pkURLSEGMENT);
+            request = NovaRequisicao(Metodo, Rotina(), "id", std::to_string(id));
         } else {
-            request = NovaRequisicao(Metodo, "{rotina}", Rotina());
+            request = NovaRequisicao(Metodo, Rotina());
         }
     } else {
         if (Funcao().empty()) {
-            request = NovaRequisicao(Metodo, "{rotina}", Rotina());
+            request = NovaRequisicao(Metodo, Rotina());
         } else {
-            request = NovaRequisicao(Metodo, "{rotina}/{funcao}", Rotina());
-            request->AddParameter("funcao", Funcao(), plat::RestParameterKind::pkURLSEGMENT);
+            request = NovaRequisicao(Metodo, Rotina(), "funcao", Funcao());
         }
         if (Timeout() != 0) request->SetTimeout(Timeout());
     }
@@ -308,10 +304,9 @@ bool TJsonClientDataSet::ApplyUpdates(const std::string& pFuncao) {
         const plat::MemField& chave = CampoChave(*this);
         std::unique_ptr<plat::RestRequest> request;
         if (ChaveVazia(chave)) {
-            request = NovaRequisicao(RestRequestMethod::rmPOST, "{rotina}", Rotina());
+            request = NovaRequisicao(RestRequestMethod::rmPOST, Rotina());
         } else {
-            request = NovaRequisicao(RestRequestMethod::rmPUT, "{rotina}/{id}", Rotina());
-            request->AddParameter("id", chave.AsString(), plat::RestParameterKind::pkURLSEGMENT);
+            request = NovaRequisicao(RestRequestMethod::rmPUT, Rotina(), "id", chave.AsString());
         }
         request->AddBody(texto, kJson);
         resultado = conexao.Requisitar(*request);
@@ -331,7 +326,7 @@ bool TJsonClientDataSet::ApplyUpdatesAll(const std::string& pFuncao) {
     TJsonConnection& conexao = *JsonConnection();
     bool resultado;
     if (TemChavePrimaria()) {
-        std::unique_ptr<plat::RestRequest> request = NovaRequisicao(RestRequestMethod::rmPOST, "{rotina}", Rotina());
+        std::unique_ptr<plat::RestRequest> request = NovaRequisicao(RestRequestMethod::rmPOST, Rotina());
         // Sent as built: no declared content type, no cleaning of empty texts.
         request->AddBody(texto, "");
         resultado = conexao.Request(*request);
@@ -352,8 +347,7 @@ void TJsonClientDataSet::Remove(bool Refresh) {
     if (TemChavePrimaria()) {
         const plat::MemField& chave = CampoChave(*this);
         std::unique_ptr<plat::RestRequest> request =
-            NovaRequisicao(RestRequestMethod::rmDELETE, "{rotina}/{id}", Rotina());
-        request->AddParameter("id", chave.AsString(), plat::RestParameterKind::pkURLSEGMENT);
+            NovaRequisicao(RestRequestMethod::rmDELETE, Rotina(), "id", chave.AsString());
         resultado = conexao.Requisitar(*request);
     } else {
         std::string linha;
@@ -370,8 +364,8 @@ void TJsonClientDataSet::RemoveAsync(bool Refresh, TProc AposExcluir, TProc Apos
     VerificarEnvio(*this);
     const plat::MemField& chave = CampoChave(*this);
 
-    std::shared_ptr<plat::RestRequest> request = NovaRequisicao(RestRequestMethod::rmDELETE, "{rotina}/{id}", Rotina());
-    request->AddParameter("id", chave.AsString(), plat::RestParameterKind::pkURLSEGMENT);
+    std::shared_ptr<plat::RestRequest> request =
+        NovaRequisicao(RestRequestMethod::rmDELETE, Rotina(), "id", chave.AsString());
 
     auto desabilitados = std::make_shared<TComponentesDesabilitados>(DesabilitarComponentes(Componente));
     std::weak_ptr<int> vivo = Vivo_;
