@@ -332,10 +332,14 @@ TValor TGenericDAOBase::ValorDoCampo(const plat::PgField& campo) {
     }
 }
 
+std::string TGenericDAOBase::SqlDaConsulta(const std::string& pQry, bool pbConsiderarNomeObjeto,
+                                           bool pbSqlDireto) const {
+    return pbSqlDireto ? pQry : UtilsSQL::ConverteClasseToSQL(pQry, pbConsiderarNomeObjeto ? GetNameClass() : "");
+}
+
 bool TGenericDAOBase::ConsultarSqlFdQuery(plat::PgQuery& qry, const std::string& pQry, bool pbConsiderarNomeObjeto,
                                           bool pbSqlDireto) {
-    const std::string sql =
-        pbSqlDireto ? pQry : UtilsSQL::ConverteClasseToSQL(pQry, pbConsiderarNomeObjeto ? GetNameClass() : "");
+    const std::string sql = SqlDaConsulta(pQry, pbConsiderarNomeObjeto, pbSqlDireto);
     qry.Close();
     qry.Open(sql);
     return true;

@@ -136,6 +136,10 @@ protected:
     // The row mapper over a client dataset's current record.
     static void MapearCds(const TMapaEntidade& mapa, const plat::MemDataset& cds, TGenericEntity& obj);
 
+    // The text of a query as the consulting routines send it: as written
+    // when pbSqlDireto, else with class notation translated (to this DAO's
+    // table too when pbConsiderarNomeObjeto).
+    std::string SqlDaConsulta(const std::string& pQry, bool pbConsiderarNomeObjeto, bool pbSqlDireto = false) const;
     // CdsSql's body; pParams null: the text is sent as written.
     plat::MemDataset& PreencherCds(const std::string& pQry, const plat::PgParams* pParams, plat::MemDataset& pCds,
                                    const std::string& ptcFuncao);

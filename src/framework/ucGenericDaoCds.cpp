@@ -135,31 +135,28 @@ std::string TGenericDAOBase::ReadCdsXml(const TValor& pValue) {
 
 std::string TGenericDAOBase::ConsultarSql(plat::MemDataset& cds, const std::string& pQry, bool pbConsiderarNomeObjeto,
                                           bool pbSqlDireto) {
-    const std::string sql =
-        pbSqlDireto ? pQry : UtilsSQL::ConverteClasseToSQL(pQry, pbConsiderarNomeObjeto ? GetNameClass() : "");
+    const std::string sql = SqlDaConsulta(pQry, pbConsiderarNomeObjeto, pbSqlDireto);
     return CdsSql(sql, cds, "sqlConsultar").XMLData();
 }
 
 std::string TGenericDAOBase::ConsultarSql(const std::string& pQry, bool pbConsiderarNomeObjeto, bool pbSqlDireto) {
-    const std::string sql =
-        pbSqlDireto ? pQry : UtilsSQL::ConverteClasseToSQL(pQry, pbConsiderarNomeObjeto ? GetNameClass() : "");
+    const std::string sql = SqlDaConsulta(pQry, pbConsiderarNomeObjeto, pbSqlDireto);
     return CriaCdsSql(sql)->XMLData();
 }
 
 std::string TGenericDAOBase::ConsultarSql(const std::string& pQry, const plat::PgParams& pParams,
                                           bool pbConsiderarNomeObjeto, bool pbSqlDireto) {
-    const std::string sql =
-        pbSqlDireto ? pQry : UtilsSQL::ConverteClasseToSQL(pQry, pbConsiderarNomeObjeto ? GetNameClass() : "");
+    const std::string sql = SqlDaConsulta(pQry, pbConsiderarNomeObjeto, pbSqlDireto);
     return CriaCdsSql(sql, pParams)->XMLData();
 }
 
 std::string TGenericDAOBase::ConsultarSqlComExecute(const std::string& pQry, bool pbConsiderarNomeObjeto) {
-    const std::string sql = UtilsSQL::ConverteClasseToSQL(pQry, pbConsiderarNomeObjeto ? GetNameClass() : "");
+    const std::string sql = SqlDaConsulta(pQry, pbConsiderarNomeObjeto);
     return CdsSql(sql, "sqlExecutar")->XMLData();
 }
 
 std::string TGenericDAOBase::ConsultarSqlJson(const std::string& pQry, bool pbConsiderarNomeObjeto) {
-    const std::string sql = UtilsSQL::ConverteClasseToSQL(pQry, pbConsiderarNomeObjeto ? GetNameClass() : "");
+    const std::string sql = SqlDaConsulta(pQry, pbConsiderarNomeObjeto);
     auto cds = CriaCdsSql(sql);
     return UtilsXE::CdsToJson(*cds, "OBJ", false);
 }
