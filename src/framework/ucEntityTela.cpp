@@ -81,10 +81,7 @@ std::optional<TValor> ValorTexto(const plat::Control& c) {
             return TValor(c.EditValue().value_or(""));
         case ControlClass::TcxCurrencyEdit: {
             if (c.DecimalPlaces() != 0) return std::nullopt;
-            const double r = Arredondado(c.Value());
-            if (!std::isfinite(r) || r < -9223372036854775808.0 || r >= 9223372036854775808.0)
-                throw plat::EConvertError("'" + plat::FloatToStr(c.Value()) + "' is not a valid integer value");
-            return TValor(std::to_string(static_cast<std::int64_t>(r)));
+            return TValor(std::to_string(plat::TruncToInt64(Arredondado(c.Value()))));
         }
         default:
             return std::nullopt;

@@ -1,9 +1,8 @@
 // Loading packets and JSON into rows: the packet envelope ("MES"/"DET",
 // "CAM"/"DAD", "OBJ"), the value placement by field type and the text forms
 // that wrap a packet first.
-#include <cmath>
+#include <algorithm>
 #include <cstdint>
-#include <limits>
 
 #include "jsonrest/JsonClientDataSet.h"
 #include "jsonrest/JsonConnection.h"
@@ -21,11 +20,7 @@ bool TipoTexto(plat::FieldType t) {
 }
 
 int64_t NumeroInteiro(const plat::Json& v) {
-    if (v.is_number_integer()) return v.get<int64_t>();
-    const double d = v.get<double>();
-    if (!std::isfinite(d) || d >= 9223372036854775807.0 || d < -9223372036854775807.0)
-        throw plat::EConvertError("'" + plat::JsonValueText(v) + "' is not a valid integer value");
-    return static_cast<int64_t>(d);
+    return v.is_number_integer() ? v.get<int64_t>() : plat::TruncToInt64(v.get<double>());
 }
 
 // Appends one row and posts it; a row that cannot be posted is dropped so
