@@ -8,9 +8,11 @@
 #include <thread>
 
 #include "support/StationRun.h"
+#include "support/WebServiceGlue.h"
 
 namespace fs = std::filesystem;
 using testsupport::CountLines;
+using testsupport::HeaderOf;
 using testsupport::StationRun;
 
 namespace {
@@ -31,12 +33,6 @@ create function captura_sql() returns trigger language plpgsql as $$
 begin insert into captura_sql (texto) values (current_query()); return new; end $$;
 create trigger captura_sql after update on sistema_dispositivo for each row execute function captura_sql();
 )";
-
-std::string Header(const nlohmann::json& request, const std::string& name) {
-    for (const auto& [k, v] : request["headers"].items())
-        if (strcasecmp(k.c_str(), name.c_str()) == 0) return v.get<std::string>();
-    return "<none>";
-}
 
 std::vector<std::string> Keys(const nlohmann::ordered_json& object) {
     std::vector<std::string> out;
@@ -103,9 +99,9 @@ TEST(DeviceRegistrationEndToEnd, ReportedOverTlsAndTheNextStartSendsTheCentralCo
     EXPECT_EQ(token["method"], "POST");
     EXPECT_EQ(token["path"], "/MOSKARI_PDV/TOKEN_PDV");
     EXPECT_EQ(token["body"], R"({"VERSAO":"26.04.1.1","UNIDADE_NEGOCIO":1})");
-    EXPECT_EQ(Header(token, "servidorPerfil"), "104");
-    EXPECT_EQ(Header(token, "db"), "<none>");
-    EXPECT_EQ(Header(token, "Authorization"), "<none>");
+    EXPECT_EQ(HeaderOf(token, "servidorPerfil"), "104");
+    EXPECT_EQ(HeaderOf(token, "db"), "<none>");
+    EXPECT_EQ(HeaderOf(token, "Authorization"), "<none>");
     // The access token: the session token in the form's code, nothing else.
     const auto& access = requests[1];
     EXPECT_EQ(access["method"], "POST");
@@ -119,15 +115,15 @@ TEST(DeviceRegistrationEndToEnd, ReportedOverTlsAndTheNextStartSendsTheCentralCo
         << code.dump();
     EXPECT_EQ(code["TOK_CD_UNIDADE_NEGOCIO"], 1);
     EXPECT_EQ(code["ORIGEM_AUDITORIA"], "L");
-    for (const char* h : {"servidorPerfil", "db", "Authorization"}) EXPECT_EQ(Header(access, h), "<none>") << h;
+    for (const char* h : {"servidorPerfil", "db", "Authorization"}) EXPECT_EQ(HeaderOf(access, h), "<none>") << h;
     // The registration: bearer token, database, and the row.
     const auto& registro = requests[2];
     EXPECT_EQ(registro["method"], "POST");
     EXPECT_EQ(registro["path"], kRegistro);
-    const std::string bearer = Header(registro, "Authorization");
+    const std::string bearer = HeaderOf(registro, "Authorization");
     ASSERT_EQ(bearer.rfind("Bearer ", 0), 0u);
-    EXPECT_EQ(Header(registro, "db"), "1");
-    EXPECT_EQ(Header(registro, "servidorPerfil"), "104");
+    EXPECT_EQ(HeaderOf(registro, "db"), "1");
+    EXPECT_EQ(HeaderOf(registro, "servidorPerfil"), "104");
     const auto body = nlohmann::ordered_json::parse(registro["body"].get<std::string>());
     EXPECT_EQ(Keys(body), std::vector<std::string>{"dispositivoSistema"});
     std::vector<std::string> esperadas = {
@@ -169,7 +165,7 @@ TEST(DeviceRegistrationEndToEnd, ReportedOverTlsAndTheNextStartSendsTheCentralCo
     // No token the service received or sent is in any of its own files.
     std::vector<std::string> segredos = {bearer.substr(7), code["TOK_DS_REFRESH_TOKEN"].get<std::string>()};
     for (const auto& r : requests)
-        if (Header(r, "Authorization") != "<none>") segredos.push_back(Header(r, "Authorization").substr(7));
+        if (HeaderOf(r, "Authorization") != "<none>") segredos.push_back(HeaderOf(r, "Authorization").substr(7));
     for (const std::string& pasta : {s.Root(), s.ExeDir()})
         for (const auto& e : fs::recursive_directory_iterator(pasta)) {
             if (!e.is_regular_file() || e.path() == s.Exe()) continue;

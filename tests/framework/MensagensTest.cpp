@@ -8,31 +8,10 @@
 #include "framework/ucGlobal.h"
 #include "platform/Dialogs.h"
 #include "support/LogCapture.h"
+#include "support/RecordingDialogs.h"
 #include "support/TestSupport.h"
 
 namespace {
-
-// Records every box and answers as told.
-struct GravadorDialogs : plat::Dialogs {
-    struct Caixa {
-        std::string texto, titulo;
-        uint32_t flags;
-    };
-    std::vector<Caixa> caixas;
-    std::vector<std::string> entradas;
-    plat::DialogResult resposta = plat::DialogResult::OK;
-    std::optional<std::string> digitado;
-
-    plat::DialogResult MessageBox(const std::string& text, const std::string& caption, uint32_t flags) override {
-        caixas.push_back({text, caption, flags});
-        return resposta;
-    }
-    std::optional<std::string> InputBox(const std::string& caption, const std::string& prompt,
-                                        const std::string& initialText) override {
-        entradas.push_back(caption + "|" + prompt + "|" + initialText);
-        return digitado;
-    }
-};
 
 class TMensagensTest : public ::testing::Test {
 protected:
@@ -46,7 +25,7 @@ protected:
     }
     testsupport::TempRoot root;
     testsupport::LogCapture log;
-    std::shared_ptr<GravadorDialogs> dialogs = std::make_shared<GravadorDialogs>();
+    std::shared_ptr<testsupport::RecordingDialogs> dialogs = std::make_shared<testsupport::RecordingDialogs>();
 };
 
 TEST_F(TMensagensTest, BoxesCarryTheirFlagsAndTheProductNameAsCaption) {
@@ -55,18 +34,18 @@ TEST_F(TMensagensTest, BoxesCarryTheirFlagsAndTheProductNameAsCaption) {
     TMensagens::MensagemAviso("aviso");
     TMensagens::MensagemErro("x");
     TMensagens::MensagemSistema("sistema");
-    ASSERT_EQ(dialogs->caixas.size(), 4u);
-    EXPECT_EQ(dialogs->caixas[0].titulo, "");
-    EXPECT_EQ(dialogs->caixas[0].flags, 262208u);
+    ASSERT_EQ(dialogs->boxes.size(), 4u);
+    EXPECT_EQ(dialogs->boxes[0].caption, "");
+    EXPECT_EQ(dialogs->boxes[0].flags, 262208u);
     struct Esperado {
         const char* texto;
         uint32_t flags;
     };
     const Esperado esperados[] = {{"aviso", 262208}, {"x", 262208}, {"sistema", 262144}};
     for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(dialogs->caixas[i + 1].texto, esperados[i].texto);
-        EXPECT_EQ(dialogs->caixas[i + 1].titulo, "Pumptagio");
-        EXPECT_EQ(dialogs->caixas[i + 1].flags, esperados[i].flags);
+        EXPECT_EQ(dialogs->boxes[i + 1].text, esperados[i].texto);
+        EXPECT_EQ(dialogs->boxes[i + 1].caption, "Pumptagio");
+        EXPECT_EQ(dialogs->boxes[i + 1].flags, esperados[i].flags);
     }
 }
 
@@ -76,7 +55,7 @@ TEST_F(TMensagensTest, BlankMessagesShowNothingButAQuestionIsAlwaysAsked) {
         TMensagens::MensagemErro(branco);
         TMensagens::MensagemSistema(branco);
     }
-    EXPECT_TRUE(dialogs->caixas.empty());
+    EXPECT_TRUE(dialogs->boxes.empty());
 
     struct Caso {
         bool simPadrao;
@@ -89,23 +68,23 @@ TEST_F(TMensagensTest, BlankMessagesShowNothingButAQuestionIsAlwaysAsked) {
         {true, plat::DialogResult::Yes, true},      {true, plat::DialogResult::OK, false},
     };
     for (const Caso& c : casos) {
-        dialogs->caixas.clear();
-        dialogs->resposta = c.resposta;
+        dialogs->boxes.clear();
+        dialogs->button = c.resposta;
         EXPECT_EQ(TMensagens::MensagemConfirmacao("", c.simPadrao), c.esperado);
-        ASSERT_EQ(dialogs->caixas.size(), 1u);
-        EXPECT_EQ(dialogs->caixas[0].flags, c.simPadrao ? 262180u : 262436u);
+        ASSERT_EQ(dialogs->boxes.size(), 1u);
+        EXPECT_EQ(dialogs->boxes[0].flags, c.simPadrao ? 262180u : 262436u);
     }
 }
 
 TEST_F(TMensagensTest, MensagemDigitarGivesTheTypedTextOrTheInitialOneOnCancel) {
-    dialogs->digitado = "digitado";
+    dialogs->answers.push_back("digitado");
     EXPECT_EQ(TMensagens::MensagemDigitar("T", "S", "abc"), "digitado");
-    dialogs->digitado = "";
+    dialogs->answers.push_back("");
     EXPECT_EQ(TMensagens::MensagemDigitar("T", "S", "abc"), "");  // OK with the field emptied
-    dialogs->digitado = std::nullopt;
+    dialogs->answers.push_back(std::nullopt);
     EXPECT_EQ(TMensagens::MensagemDigitar("T", "S", "abc"), "abc");
-    EXPECT_EQ(dialogs->entradas, std::vector<std::string>(3, "T|S|abc"));
-    EXPECT_TRUE(dialogs->caixas.empty());
+    EXPECT_EQ(dialogs->prompts, std::vector<std::string>(3, "T|S|abc"));
+    EXPECT_TRUE(dialogs->boxes.empty());
 }
 
 TEST_F(TMensagensTest, UnattendedAQuestionIsNotAnsweredYes) {

@@ -5,6 +5,7 @@
 #include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
 #include "support/LogCapture.h"
+#include "support/RecordingDialogs.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -12,17 +13,6 @@ namespace {
 using plat::FieldType;
 using plat::FieldValue;
 using plat::MemDataset;
-
-struct GravadorDialogs : plat::Dialogs {
-    std::vector<std::string> textos;
-    plat::DialogResult MessageBox(const std::string& text, const std::string&, uint32_t) override {
-        textos.push_back(text);
-        return plat::DialogResult::OK;
-    }
-    std::optional<std::string> InputBox(const std::string&, const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-};
 
 // CODIGO ftInteger, NOME ftString(5), VALOR ftFloat; rows as given.
 std::unique_ptr<MemDataset> Tres(const std::vector<std::vector<FieldValue>>& linhas = {
@@ -58,7 +48,7 @@ protected:
     void TearDown() override { plat::SetDialogs(nullptr); }
     testsupport::TempRoot root;
     testsupport::LogCapture log;
-    std::shared_ptr<GravadorDialogs> dialogs = std::make_shared<GravadorDialogs>();
+    std::shared_ptr<testsupport::RecordingDialogs> dialogs = std::make_shared<testsupport::RecordingDialogs>();
 };
 
 TEST_F(UtilsDSTest, CampoRemoverKeepsEveryRowAndThePosition) {
@@ -218,7 +208,7 @@ TEST_F(UtilsDSTest, DataMessagesAndVerdicts) {
     EXPECT_FALSE(UtilsDS::Possui_Dados(&mensagem));  // a message dataset, even with rows
 
     EXPECT_TRUE(UtilsDS::RetornoOk(*ds));
-    EXPECT_TRUE(dialogs->textos.empty());
+    EXPECT_TRUE(dialogs->boxes.empty());
 
     EXPECT_EQ(UtilsDS::MensagemRetorno("diz \"não\""), R"({"SERVIDOR_MENSAGEM":"diz \"não\""})");
 
@@ -228,7 +218,7 @@ TEST_F(UtilsDSTest, DataMessagesAndVerdicts) {
     EXPECT_EQ(retorno.FieldByName("SERVIDOR_MENSAGEM").AsString(), "primeira\rsegunda");
     EXPECT_NE(xml.find("SERVIDOR_MENSAGEM"), std::string::npos);
     EXPECT_FALSE(UtilsDS::RetornoOk(retorno));
-    EXPECT_EQ(dialogs->textos, (std::vector<std::string>{"primeira\rsegunda"}));
+    EXPECT_EQ(dialogs->Texts(), (std::vector<std::string>{"primeira\rsegunda"}));
 
     UtilsDS::MensagemRetorno(*ds, "sozinha", false);  // structure and rows replaced
     EXPECT_EQ(ds->FieldCount(), 1);

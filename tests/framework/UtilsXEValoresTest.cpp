@@ -13,20 +13,10 @@
 #include "platform/FormatSettings.h"
 #include "platform/Iso8601.h"
 #include "support/LogCapture.h"
+#include "support/RecordingDialogs.h"
 #include "support/TestSupport.h"
 
 namespace {
-
-struct CaixasGravadas : plat::Dialogs {
-    std::vector<std::string> textos;
-    plat::DialogResult MessageBox(const std::string& text, const std::string&, uint32_t) override {
-        textos.push_back(text);
-        return plat::DialogResult::OK;
-    }
-    std::optional<std::string> InputBox(const std::string&, const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-};
 
 std::string Texto(const plat::FieldValue& v) {
     if (std::holds_alternative<std::monostate>(v)) return "null";
@@ -49,7 +39,7 @@ protected:
     void TearDown() override { plat::SetDialogs(nullptr); }
     testsupport::TempRoot root;
     testsupport::LogCapture log;
-    std::shared_ptr<CaixasGravadas> caixas = std::make_shared<CaixasGravadas>();
+    std::shared_ptr<testsupport::RecordingDialogs> caixas = std::make_shared<testsupport::RecordingDialogs>();
 };
 
 }  // namespace
@@ -171,9 +161,9 @@ TEST_F(UtilsXEValoresTest, RetornoOkJudgesAndLoads) {
         {R"({"RET":0,"OBJ":{"A":1}})", true, {}},
     };
     for (const auto& c : cases) {
-        caixas->textos.clear();
+        caixas->boxes.clear();
         EXPECT_EQ(UtilsXE::RetornoOk(c.resposta), c.ok) << c.resposta;
-        EXPECT_EQ(caixas->textos, c.caixas) << c.resposta;
+        EXPECT_EQ(caixas->Texts(), c.caixas) << c.resposta;
     }
     EXPECT_EQ(ComPrefixo(log.Messages(), "Mensagem-Retorno"),
               (std::vector<std::string>{R"(Mensagem-Retorno: CONTINGENCIA - {"SERVIDOR_MENSAGEM":"CONTINGENCIA"})",

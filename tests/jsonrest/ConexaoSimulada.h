@@ -13,6 +13,7 @@
 #include "jsonrest/JsonConnection.h"
 #include "platform/Clock.h"
 #include "platform/RestClient.h"
+#include "support/WebServiceGlue.h"
 
 namespace testsupport {
 
@@ -35,18 +36,6 @@ private:
     mutable std::mutex mutex_;
     std::vector<int> pauses_;
 };
-
-// A header of a recorded request, looked up without regard to case; "<none>"
-// when it did not arrive.
-inline std::string HeaderOf(const nlohmann::json& request, const std::string& name) {
-    auto lower = [](std::string s) {
-        for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return s;
-    };
-    for (const auto& [k, v] : request.at("headers").items())
-        if (lower(k) == lower(name)) return v.get<std::string>();
-    return "<none>";
-}
 
 class ConexaoSimulada : public ::testing::Test {
 protected:

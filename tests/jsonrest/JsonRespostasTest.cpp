@@ -5,32 +5,12 @@
 #include "ConexaoSimulada.h"
 #include "platform/Dialogs.h"
 #include "support/LogCapture.h"
+#include "support/RecordingDialogs.h"
 
 using testsupport::ConexaoSimulada;
 using testsupport::HeaderOf;
 
 namespace {
-
-// Presses the given button and keeps what each box asked.
-class ScriptedDialogs : public plat::Dialogs {
-public:
-    struct Box {
-        std::string text, caption;
-        uint32_t flags;
-    };
-    explicit ScriptedDialogs(plat::DialogResult button) : button_(button) {}
-    plat::DialogResult MessageBox(const std::string& text, const std::string& caption, uint32_t flags) override {
-        boxes.push_back({text, caption, flags});
-        return button_;
-    }
-    std::optional<std::string> InputBox(const std::string&, const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    std::vector<Box> boxes;
-
-private:
-    plat::DialogResult button_;
-};
 
 class JsonRespostas : public ConexaoSimulada {
 protected:
@@ -38,8 +18,10 @@ protected:
         plat::SetDialogs(nullptr);
         ConexaoSimulada::TearDown();
     }
-    std::shared_ptr<ScriptedDialogs> Pressiona(plat::DialogResult b) {
-        auto d = std::make_shared<ScriptedDialogs>(b);
+    // Every box is answered with b.
+    std::shared_ptr<testsupport::RecordingDialogs> Pressiona(plat::DialogResult b) {
+        auto d = std::make_shared<testsupport::RecordingDialogs>();
+        d->button = b;
         plat::SetDialogs(d);
         return d;
     }

@@ -17,6 +17,8 @@
 #include "support/PgTestDatabase.h"
 #include "support/WebServiceGlue.h"
 
+using testsupport::HeaderOf;
+
 namespace {
 
 class NoSleep : public plat::Sleeper {
@@ -46,12 +48,6 @@ public:
         return std::nullopt;
     }
 };
-
-std::string Header(const nlohmann::json& request, const std::string& name) {
-    for (const auto& [k, v] : request["headers"].items())
-        if (strcasecmp(k.c_str(), name.c_str()) == 0) return v.get<std::string>();
-    return "<none>";
-}
 
 class JsonUtilsTest : public ::testing::Test {
 protected:
@@ -93,9 +89,9 @@ TEST_F(JsonUtilsTest, SessionPacketTokenFromTheAnswerAndOnlyOnce) {
     EXPECT_EQ(r["method"], "POST");
     EXPECT_EQ(r["path"], "/MOSKARI_PDV/TOKEN_PDV");
     EXPECT_EQ(r["body"], R"({"VERSAO":"26.04.1.1","UNIDADE_NEGOCIO":1})");
-    EXPECT_EQ(Header(r, "servidorPerfil"), "104");
-    EXPECT_EQ(Header(r, "Authorization"), "<none>");
-    EXPECT_EQ(Header(r, "db"), "<none>");
+    EXPECT_EQ(HeaderOf(r, "servidorPerfil"), "104");
+    EXPECT_EQ(HeaderOf(r, "Authorization"), "<none>");
+    EXPECT_EQ(HeaderOf(r, "db"), "<none>");
 
     const auto token = GetJsonConnection().Token();
     EXPECT_EQ(token->rede(), 1);
@@ -307,7 +303,7 @@ TEST_F(JsonUtilsTest, RequisitarRestOpensTheSessionAndHandsBackTheResult) {
     EXPECT_EQ(requests[0]["path"], "/MOSKARI_PDV/TOKEN_PDV");
     EXPECT_EQ(requests[1]["path"], "/access_token");
     EXPECT_EQ(requests[2]["path"], "/MOSKARI_PDV/REGISTRO_SISTEMA_DISPOSITIVO");
-    EXPECT_EQ(Header(requests[2], "Accept"), "application/json");
+    EXPECT_EQ(HeaderOf(requests[2], "Accept"), "application/json");
 
     // No resource: logged, and still sent to the base URL.
     const bool semRecurso = RequisitarRest([](plat::RestRequest&) {}, {});
