@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <stdexcept>
 
 #include "platform/IniFile.h"
@@ -43,7 +45,16 @@ plat::PgConnectSettings PgTestDatabase::Settings(const std::string& database) {
 
 PgTestDatabase::PgTestDatabase(bool carregarEstacao, const std::vector<std::string>& variantes) {
     static std::atomic<int> contador{0};
-    name_ = "pt_test_" + std::to_string(getpid()) + "_" + std::to_string(++contador);
+    // Test programs started in PID namespaces of their own share process ids
+    // (each may be process 1); a random part keeps their databases apart on
+    // one server.
+    static const std::string execucao = [] {
+        std::random_device rd;
+        char texto[16];
+        std::snprintf(texto, sizeof texto, "%08x", static_cast<unsigned>(rd()));
+        return std::string(texto);
+    }();
+    name_ = "pt_test_" + std::to_string(getpid()) + "_" + execucao + "_" + std::to_string(++contador);
     {
         auto admin = Open("postgres");
         admin->ExecSQL("DROP DATABASE IF EXISTS " + name_);
