@@ -6,8 +6,10 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStatusBar>
@@ -50,17 +52,27 @@ QString TextoLog(const std::string& bytes) {
     return QString::fromStdString(texto);
 }
 
-// The trial worker lives until the process ends; nobody stops it.
-void CriarTrabalhadorPadrao() {
-    std::thread([] {
-        static std::unique_ptr<TServicoThread> trabalhador;
-        trabalhador = std::make_unique<TServicoThread>(false);
+// The trial worker lives until the process ends; nobody stops it. It is
+// created on a thread of its own (its connection may take ten attempts), and
+// nothing its creation throws may leave that thread: an escaped exception
+// ends the whole process.
+void CriarTrabalhadorPadrao(Tform_configuracao_sem_parar::FalhaTrabalhador falhou) {
+    std::thread([falhou = std::move(falhou)] {
+        try {
+            static std::unique_ptr<TServicoThread> trabalhador;
+            trabalhador = std::make_unique<TServicoThread>(false);
+        } catch (const std::exception&) {
+            falhou(std::current_exception());
+        } catch (...) {
+            falhou(std::make_exception_ptr(plat::Exception("Erro desconhecido ao criar a thread do serviço")));
+        }
     }).detach();
 }
 
 }  // namespace
 
-std::function<void()> Tform_configuracao_sem_parar::CriarTrabalhador = CriarTrabalhadorPadrao;
+std::function<void(Tform_configuracao_sem_parar::FalhaTrabalhador)> Tform_configuracao_sem_parar::CriarTrabalhador =
+    CriarTrabalhadorPadrao;
 
 Tform_configuracao_sem_parar::Tform_configuracao_sem_parar(std::shared_ptr<plat::ServiceManager> gerenciador,
                                                            QWidget* parent)
@@ -330,7 +342,23 @@ void Tform_configuracao_sem_parar::btnProcessoLeituraClick() {
     if (trabalhadorCriado_) return;
     trabalhadorCriado_ = true;
     btnProcessoLeitura->setEnabled(false);
-    CriarTrabalhador();
+    // The failure comes from the worker's thread: it is handed to this
+    // window's thread, unless the window is gone by then.
+    QPointer<Tform_configuracao_sem_parar> janela(this);
+    CriarTrabalhador([janela](std::exception_ptr erro) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [janela, erro] {
+                if (janela) janela->TrabalhadorFalhou(erro);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void Tform_configuracao_sem_parar::TrabalhadorFalhou(std::exception_ptr erro) {
+    trabalhadorCriado_ = false;
+    btnProcessoLeitura->setEnabled(true);
+    Protegido([&] { std::rethrow_exception(erro); });
 }
 
 void Tform_configuracao_sem_parar::cxCbxAtualizarLogPropertiesEditValueChanged() {

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <QWidget>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,8 +48,10 @@ public:
     bool FservicoInstalado = false;
     bool FservicoStartado = false;
 
-    // Starts the trial worker; a test puts a recorder here.
-    static std::function<void()> CriarTrabalhador;
+    // Starts the trial worker; `falhou` may be called from any thread with
+    // what the worker's creation threw. A test puts a recorder here.
+    using FalhaTrabalhador = std::function<void(std::exception_ptr)>;
+    static std::function<void(FalhaTrabalhador falhou)> CriarTrabalhador;
     // Where the log tail reads (GetArquivoLog unless a test points elsewhere).
     std::function<std::string()> ArquivoLog;
 
@@ -64,6 +67,9 @@ public:
     void tmrLogTimer();
     // One read of the service state while a start or stop is pending.
     void tmrServicoTimer();
+    // The trial worker could not be created: its error is shown as any
+    // handler's, and "Simular Leitura" may be tried again.
+    void TrabalhadorFalhou(std::exception_ptr erro);
     bool Pendente() const { return pendente_ != Pendencia::Nenhuma; }
 
     void VerificaServico();

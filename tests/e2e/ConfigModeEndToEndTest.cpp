@@ -5,8 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/PgQuery.h"
 #include "support/ChildProcess.h"
@@ -107,6 +110,41 @@ TEST(ConfigModeEndToEnd, TrialWorkerPaysThroughTheWindowsLoop) {
     ASSERT_EQ(::waitpid(filho.pid(), &status, 0), filho.pid());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_NE(testsupport::ReadFile(log).find("Criou Thread"), std::string::npos);
+}
+
+// "Simular Leitura" on a station database without its tables: the worker's
+// creation fails on its own thread; the error is logged and shown as any
+// handler's, the window stays and takes a second try, and closing it ends the
+// mode with 0 (no abort).
+TEST(ConfigModeEndToEnd, TrialWorkerOnADatabaseWithoutItsTablesLeavesTheWindowUsable) {
+    testsupport::TempRoot root;
+    testsupport::PgTestDatabase db(false);
+    auto r = RunProcess({testsupport::BinaryDir() + "/tests/config_mode_child", "CONFIG", "click:btnProcessoLeitura",
+                         "wait:btnProcessoLeitura", "click:btnProcessoLeitura", "wait:btnProcessoLeitura", "close"},
+                        {{"QT_QPA_PLATFORM", "offscreen"},
+                         {"PUMPTAGIO_SYSTEMCTL", "/bin/true"},
+                         {"PUMPTAGIO_SYSTEMD_UNIT_DIR", root.path()}},
+                        300);
+    const auto linhas = testsupport::ReadLines(root.path() + "/LOG/config_mode_child/config_mode_child.log");
+    std::string log;
+    for (const auto& l : linhas) log += l + "\n";
+    EXPECT_EQ(r.exitCode, 0) << r.err << log;
+    // After each click: the worker's creation, then its error, logged as a
+    // handler's unexpected error.
+    std::vector<std::string> depois;
+    int cliques = 0;
+    for (const auto& l : linhas) {
+        if (l.find("config_mode_child: click:btnProcessoLeitura") != std::string::npos) ++cliques;
+        if (cliques > 0 && (l.find("Criou Thread") != std::string::npos || l.find("ERRO->") != std::string::npos))
+            depois.push_back(std::to_string(cliques) + " " + l.substr(std::min<size_t>(24, l.size())));
+    }
+    const std::string erro = "ERRO->EDatabaseError: relation \"empresa\" does not exist";
+    ASSERT_EQ(depois.size(), 4u) << log;
+    EXPECT_EQ(depois[0], "1 Criou Thread");
+    EXPECT_EQ(depois[1].rfind("1 " + erro, 0), 0u) << depois[1];
+    EXPECT_EQ(depois[2], "2 Criou Thread");
+    EXPECT_EQ(depois[3].rfind("2 " + erro, 0), 0u) << depois[3];
+    EXPECT_NE(log.find("config_mode_child: close"), std::string::npos) << log;
 }
 
 }  // namespace

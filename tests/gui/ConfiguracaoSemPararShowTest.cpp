@@ -6,12 +6,14 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTest>
 #include <QTimer>
 
 #include "GuiTestSupport.h"
 #include "gui/uform_config_conexao.h"
 #include "gui/uform_configuracao_sem_parar.h"
 #include "support/FakeServiceManager.h"
+#include "support/LogCapture.h"
 #include "support/PgTestDatabase.h"
 #include "support/TestSupport.h"
 
@@ -68,6 +70,36 @@ TEST_F(ConfiguracaoSemPararShowTest, ConnectionButtonOpensTheSettingsWindowModal
     EXPECT_EQ(arquivo, root.path() + "/Conf/PDVService.ini");
     EXPECT_FALSE(configurador);
     EXPECT_TRUE(modal);
+}
+
+// The real trial worker on a database without the station's tables: its
+// creation fails on its own thread, the error reaches the window as any
+// handler's (logged, error box), and "Simular Leitura" can be tried again.
+TEST(ConfiguracaoSemPararTrabalhadorTest, WorkerThatCannotStartShowsItsErrorAndAllowsAnotherTry) {
+    guitest::GuiFixture gui;
+    testsupport::TempRoot root;
+    testsupport::LogCapture log;
+    testsupport::PgTestDatabase db(false);
+    Tform_configuracao_sem_parar janela(std::make_shared<testsupport::FakeServiceManager>());
+    janela.show();
+    const std::string erro = "relation \"empresa\" does not exist";
+    // The show's schema update meets the missing table too.
+    const size_t caixasDaAbertura = gui.dialogs->boxes.size();
+    const int errosDaAbertura = log.Count("ERRO->EDatabaseError: " + erro);
+    for (size_t tentativa = 1; tentativa <= 2; ++tentativa) {
+        janela.btnProcessoLeitura->click();
+        EXPECT_FALSE(janela.btnProcessoLeitura->isEnabled());
+        // A bound only a hung worker reaches.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return janela.btnProcessoLeitura->isEnabled(); }, 300000));
+        ASSERT_EQ(gui.dialogs->boxes.size(), caixasDaAbertura + tentativa);
+        const auto& caixa = gui.dialogs->boxes.back();
+        EXPECT_NE(caixa.text.find(erro), std::string::npos) << caixa.text;
+        EXPECT_EQ(plat::DecodeMessageBoxFlags(caixa.flags).icon, plat::DialogIcon::Error);
+        EXPECT_EQ(log.Count("ERRO->EDatabaseError: " + erro), errosDaAbertura + static_cast<int>(tentativa));
+        EXPECT_EQ(log.Count("Criou Thread"), static_cast<int>(tentativa));
+        EXPECT_TRUE(janela.isVisible());
+    }
+    janela.hide();
 }
 
 }  // namespace

@@ -305,7 +305,7 @@ TEST_F(ConfiguracaoSemPararTest, LogTailFollowsGrowingReplacedAndShrunkFiles) {
 TEST_F(ConfiguracaoSemPararTest, SimularLeituraStartsOneWorker) {
     int criados = 0;
     auto anterior = Tform_configuracao_sem_parar::CriarTrabalhador;
-    Tform_configuracao_sem_parar::CriarTrabalhador = [&] { ++criados; };
+    Tform_configuracao_sem_parar::CriarTrabalhador = [&](auto) { ++criados; };
     janela->btnProcessoLeituraClick();
     janela->btnProcessoLeituraClick();
     Tform_configuracao_sem_parar::CriarTrabalhador = anterior;
