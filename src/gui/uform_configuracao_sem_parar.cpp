@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QTabBar>
@@ -174,6 +175,12 @@ void Tform_configuracao_sem_parar::showEvent(QShowEvent* event) {
     // The program's show only: a restore from the taskbar is not a new start.
     if (event->spontaneous() || mostrado_) return;
     mostrado_ = true;
+    // Centred on the screen: this window is the program's main window.
+    if (QScreen* tela = screen()) {
+        QRect moldura = frameGeometry();
+        moldura.moveCenter(tela->availableGeometry().center());
+        move(moldura.topLeft());
+    }
     Protegido([this] { FormShow(); });
 }
 

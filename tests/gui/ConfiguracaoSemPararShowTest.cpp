@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -32,6 +33,10 @@ TEST_F(ConfiguracaoSemPararShowTest, ShowConnectsChecksTheLogBoxAndReadsTheServi
     Tform_configuracao_sem_parar janela(manager);
     janela.show();
     ASSERT_NE(janela.FConexao, nullptr);
+    // Centred on the screen, client area 719 x 339.
+    ASSERT_NE(janela.screen(), nullptr);
+    EXPECT_EQ(janela.geometry().size(), QSize(719, 339));
+    EXPECT_EQ(janela.frameGeometry().center(), janela.screen()->availableGeometry().center());
     EXPECT_TRUE(janela.cxCbxAtualizarLog->isChecked());
     EXPECT_TRUE(janela.tmrLog->isActive());
     EXPECT_TRUE(janela.btnStart->isEnabled());
