@@ -198,7 +198,14 @@ void Tform_configuracao_sem_parar::FormShow() {
 }
 
 void Tform_configuracao_sem_parar::VerificaServico() {
-    if (!gerenciador_->CanManage()) {
+    bool podeGerenciar = false;
+    try {
+        podeGerenciar = gerenciador_->CanManage();
+    } catch (const std::exception& e) {
+        // systemd did not answer: as a manager that cannot be opened.
+        GravarLogErro(plat::ClassNameOf(e) + ": " + e.what());
+    }
+    if (!podeGerenciar) {
         plat::CurrentDialogs()->MessageBox(
             "Kal Orm Demo Service is not installed.\r\nFavor executar como Administrador", kTitulo,
             plat::MessageBoxFlags::OK | plat::MessageBoxFlags::IconError);

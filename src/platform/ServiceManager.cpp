@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <sstream>
@@ -71,9 +74,25 @@ long long ParseTimeSpanUsec(const std::string& text) {
     return total;
 }
 
-CommandResult RunCommand(const std::vector<std::string>& argv) {
+namespace {
+
+std::string CommandLine(const std::vector<std::string>& argv) {
+    std::string cmd;
+    for (const auto& a : argv) cmd += (cmd.empty() ? "" : " ") + a;
+    return cmd;
+}
+
+std::string LimitText(std::chrono::milliseconds limit) {
+    if (limit.count() % 1000 == 0) return std::to_string(limit.count() / 1000) + " s";
+    return std::to_string(limit.count()) + " ms";
+}
+
+}  // namespace
+
+CommandResult RunCommandWithin(const std::vector<std::string>& argv, std::chrono::milliseconds limit) {
     CommandResult result;
     if (argv.empty()) return result;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     int outPipe[2], errPipe[2];
     if (::pipe2(outPipe, O_CLOEXEC) != 0) throw EServiceError("pipe falhou");
     if (::pipe2(errPipe, O_CLOEXEC) != 0) {
@@ -83,14 +102,22 @@ CommandResult RunCommand(const std::vector<std::string>& argv) {
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    // A window has no terminal to answer a password prompt on.
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
     posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+    // A group of its own, so a time-out ends whatever it started too.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     pid_t pid = 0;
-    int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    int rc = posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
     ::close(outPipe[1]);
     ::close(errPipe[1]);
     if (rc != 0) {
@@ -100,13 +127,33 @@ CommandResult RunCommand(const std::vector<std::string>& argv) {
         result.err = argv[0] + ": nao foi possivel executar";
         return result;
     }
-    pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+    // Readable once the process has ended; without it (an old kernel) the
+    // end is looked for every 10 ms.
+    const int pidFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    pollfd fds[3] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}, {pidFd, POLLIN, 0}};
     std::string* sinks[2] = {&result.out, &result.err};
     int open = 2;
-    while (open > 0) {
-        if (::poll(fds, 2, -1) < 0) {
+    bool ended = false;
+    int status = 0;
+    while (open > 0 || !ended) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        int wait = static_cast<int>(std::min<long long>(left.count(), 60000));
+        if (pidFd < 0 && open == 0) wait = std::min(wait, 10);
+        if (::poll(fds, 3, wait) < 0) {
             if (errno == EINTR) continue;
             break;
+        }
+        if (fds[2].fd >= 0 && fds[2].revents) {
+            ended = true;
+            fds[2].fd = -1;
+        }
+        if (pidFd < 0 && open == 0) {
+            const pid_t w = ::waitpid(pid, &status, WNOHANG);
+            if (w == pid) {
+                ended = true;
+                pid = -1;
+            }
         }
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || !fds[i].revents) continue;
@@ -121,14 +168,21 @@ CommandResult RunCommand(const std::vector<std::string>& argv) {
             }
         }
     }
-    for (auto& f : fds)
-        if (f.fd >= 0) ::close(f.fd);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    for (int i = 0; i < 2; ++i)
+        if (fds[i].fd >= 0) ::close(fds[i].fd);
+    if (pidFd >= 0) ::close(pidFd);
+    const bool timedOut = open > 0 || !ended;
+    if (timedOut && pid > 0) ::kill(-pid, SIGKILL);
+    if (pid > 0)
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    if (timedOut)
+        throw EServiceError(CommandLine(argv) + ": sem resposta em " + LimitText(limit) + "; processo encerrado");
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
     return result;
 }
+
+CommandResult RunCommand(const std::vector<std::string>& argv) { return RunCommandWithin(argv, kCommandTimeout); }
 
 SystemdServiceManager::SystemdServiceManager(std::string unitDirectory, std::string systemctl, CommandRunner runner)
     : unitDirectory_(std::move(unitDirectory)), systemctl_(std::move(systemctl)), runner_(std::move(runner)) {}
@@ -138,8 +192,7 @@ CommandResult SystemdServiceManager::Systemctl(const std::vector<std::string>& a
     argv.insert(argv.end(), args.begin(), args.end());
     CommandResult r = runner_(argv);
     if (mustSucceed && r.exitCode != 0) {
-        std::string cmd;
-        for (const auto& a : argv) cmd += (cmd.empty() ? "" : " ") + a;
+        const std::string cmd = CommandLine(argv);
         std::string detail = Trim(r.err.empty() ? r.out : r.err);
         throw EServiceError(cmd + " falhou (codigo " + std::to_string(r.exitCode) + ")" +
                             (detail.empty() ? "" : ": " + detail));

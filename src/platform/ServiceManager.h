@@ -15,6 +15,9 @@
 //   auto-restart) reads as Stopped: it is not starting by request.
 // - CanManage: systemd answers and the unit directory is writable.
 // - Every failed systemctl call throws EServiceError carrying its output.
+// - No call waits for ever: one that has not ended after kCommandTimeout is
+//   killed with its process group and throws EServiceError.
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -64,7 +67,15 @@ struct CommandResult {
     std::string err;
 };
 using CommandRunner = std::function<CommandResult(const std::vector<std::string>& argv)>;
-// Runs argv[0] (looked up in PATH), waits, and captures both outputs.
+// How long a command may take: a hung systemd call must not freeze the
+// window that waits for it.
+constexpr std::chrono::seconds kCommandTimeout{30};
+// Runs argv[0] (looked up in PATH) in a process group of its own, with no
+// input, and captures both outputs. Past `limit` the whole group is killed
+// and EServiceError "<command>: sem resposta em <n> s; processo encerrado"
+// is thrown.
+CommandResult RunCommandWithin(const std::vector<std::string>& argv, std::chrono::milliseconds limit);
+// RunCommandWithin(argv, kCommandTimeout).
 CommandResult RunCommand(const std::vector<std::string>& argv);
 
 class SystemdServiceManager : public ServiceManager {

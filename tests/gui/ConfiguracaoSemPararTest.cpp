@@ -9,13 +9,18 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "GuiTestSupport.h"
 #include "gui/uform_configuracao_sem_parar.h"
 #include "platform/Paths.h"
 #include "support/FakeServiceManager.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -316,6 +321,58 @@ TEST_F(ConfiguracaoSemPararTest, SimularLeituraStartsOneWorker) {
 TEST_F(ConfiguracaoSemPararTest, ClosingAsksToQuitWithZero) {
     janela->close();
     EXPECT_EQ(quits, std::vector<int>{0});
+}
+
+// systemd that never answers: each action's call is killed past its limit
+// and the action ends with its own failure display; the window goes on.
+TEST(ConfiguracaoSemPararSystemdTest, HungSystemctlEndsEachActionWithItsFailure) {
+    guitest::GuiFixture gui;
+    testsupport::TempRoot root;
+    testsupport::LogCapture log;
+    testsupport::TempDir unidades;
+    const std::string systemctl = root.path() + "/systemctl";
+    testsupport::WriteFile(systemctl, "#!/bin/sh\nexec sleep 100000\n");
+    ::chmod(systemctl.c_str(), 0755);
+    std::filesystem::create_directories(root.path() + "/Services/Pumptagio");
+    testsupport::WriteFile(root.path() + "/Services/Pumptagio/Pumptagio", "#!/bin/sh\n");
+    ::chmod((root.path() + "/Services/Pumptagio/Pumptagio").c_str(), 0755);
+    // The fake hangs for ever: any limit is reached only by the hang.
+    auto gerenciador = std::make_shared<plat::SystemdServiceManager>(
+        unidades.path(), systemctl,
+        [](const std::vector<std::string>& argv) { return plat::RunCommandWithin(argv, std::chrono::seconds(1)); });
+    Tform_configuracao_sem_parar janela(gerenciador);
+    const std::string semResposta = ": sem resposta em 1 s; processo encerrado";
+    struct Caso {
+        const char* acao;
+        std::function<void()> executar;
+        std::string comando;  // the first call, the one whose error is shown
+        const char* status;   // the status text left, or
+        std::string caixa;    // the first box shown
+    };
+    const Caso casos[] = {
+        {"Iniciar", [&] { janela.btnStartClick(); }, "show --property=NRestarts ServicoSemParar.service",
+         "Falha ao iniciar serviço", ""},
+        {"Parar", [&] { janela.btnStopClick(); }, "--no-block stop ServicoSemParar.service", "Falha ao parar serviço",
+         ""},
+        {"F3", [&] { janela.actConfigurarServico->trigger(); }, "show --property=Version", nullptr,
+         "Kal Orm Demo Service is not installed.\r\nFavor executar como Administrador"},
+        {"Instalar", [&] { janela.btnInstalarClick(); }, "daemon-reload", nullptr,
+         systemctl + " daemon-reload" + semResposta},
+    };
+    for (const auto& c : casos) {
+        gui.dialogs->boxes.clear();
+        janela.stsMessage->clearMessage();
+        c.executar();
+        EXPECT_FALSE(janela.Pendente()) << c.acao;
+        if (c.status) {
+            EXPECT_EQ(janela.stsMessage->currentMessage().toStdString(), c.status) << c.acao;
+        }
+        if (!c.caixa.empty()) {
+            ASSERT_FALSE(gui.dialogs->boxes.empty()) << c.acao;
+            EXPECT_EQ(gui.dialogs->boxes[0].text, c.caixa) << c.acao;
+        }
+        EXPECT_EQ(log.Count("ERRO->EServiceError: " + systemctl + " " + c.comando + semResposta), 1) << c.acao;
+    }
 }
 
 }  // namespace

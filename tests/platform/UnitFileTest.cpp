@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "platform/Exceptions.h"
 #include "platform/ServiceManager.h"
@@ -229,6 +231,41 @@ TEST(ServiceManagerTest, RunCommandCapturesOutputAndExitCode) {
     EXPECT_EQ(r.out, "out\n");
     EXPECT_EQ(r.err, "err\n");
     EXPECT_EQ(plat::RunCommand({"/nonexistent/systemctl"}).exitCode, 127);
+}
+
+// A command that never answers (or ends while a child it started keeps its
+// output open) is killed with its whole process group and named in the error.
+TEST(ServiceManagerTest, RunCommandKillsAHungCommandWithItsGroup) {
+    // A process that is gone or a zombie has ended.
+    auto terminou = [](const std::string& pid) {
+        const std::string stat = ReadFile("/proc/" + pid + "/stat");
+        const size_t fim = stat.rfind(") ");
+        return stat.empty() || (fim != std::string::npos && stat[fim + 2] == 'Z');
+    };
+    const std::pair<const char*, const char*> casos[] = {
+        {"never ends", "sleep 100000 & echo $! > \"$0\"; wait"},
+        {"ends, its child keeps the output", "sleep 100000 & echo $! > \"$0\"; exit 0"},
+    };
+    for (const auto& [nome, script] : casos) {
+        TempDir dir;
+        const std::string arquivo = dir.path() + "/neto";
+        // The fake hangs for ever: any limit is reached only by the hang.
+        try {
+            plat::RunCommandWithin({"/bin/sh", "-c", script, arquivo}, std::chrono::seconds(5));
+            ADD_FAILURE() << nome << ": no error";
+        } catch (const plat::EServiceError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      std::string("/bin/sh -c ") + script + " " + arquivo + ": sem resposta em 5 s; processo encerrado")
+                << nome;
+        }
+        std::string neto = ReadFile(arquivo);
+        while (!neto.empty() && neto.back() == '\n') neto.pop_back();
+        ASSERT_FALSE(neto.empty()) << nome;
+        // SIGKILL reaches it when it is next scheduled.
+        for (int i = 0; i < 6000 && !terminou(neto); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(terminou(neto)) << nome;
+    }
+    EXPECT_EQ(plat::kCommandTimeout, std::chrono::seconds(30));
 }
 
 }  // namespace
