@@ -37,6 +37,8 @@ int NovoIdConexao() {
     return std::uniform_int_distribution<int>(0, 999998)(gerador);
 }
 
+// Only a server starting up, or an address where nothing listens yet, is
+// worth waiting for; a server that let the connect time out is asked once.
 bool TentarDeNovo(plat::PgConnectFailure falha) {
     return falha == plat::PgConnectFailure::NoAnswer || falha == plat::PgConnectFailure::StartingUp;
 }

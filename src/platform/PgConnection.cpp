@@ -48,21 +48,18 @@ std::vector<std::string> ResolveHost(const std::string& host, const std::string&
     return out;
 }
 
-// How a failed attempt on one address ended. libpq's ping tells, from the
-// server's SQLSTATE rather than from message text, whether a server answered
-// and whether it was only starting up.
-PgConnectFailure Classify(const char* const* keys, const char* const* values) {
-    switch (PQpingParams(keys, values, 0)) {
-        case PQPING_NO_RESPONSE:
-            return PgConnectFailure::NoAnswer;
-        case PQPING_REJECT:
-            return PgConnectFailure::StartingUp;
-        default:
-            return PgConnectFailure::ServerRefused;
-    }
-}
-
 }  // namespace
+
+PgConnectFailure ClassifyConnectFailure(const std::string& message) {
+    const std::string text = LowerCase(message);
+    auto has = [&](const char* part) { return text.find(part) != std::string::npos; };
+    if (has("starting up")) return PgConnectFailure::StartingUp;
+    // libpq 15 words "could not connect" as "Is the server running ...?".
+    if (has("connection refused") || has("could not connect") || has("is the server running"))
+        return PgConnectFailure::NoAnswer;
+    if (has("could not translate host name")) return PgConnectFailure::BadAddress;
+    return PgConnectFailure::Other;
+}
 
 std::string OneLine(const std::string& text) {
     std::string out;
@@ -201,7 +198,7 @@ void PgConnection::Open(const PgConnectSettings& s) {
         std::string msg = c ? OneLine(PQerrorMessage(c)) : "out of memory";
         if (c) PQfinish(c);
         messages += (messages.empty() ? "" : " / ") + msg;
-        lastFailure_ = Classify(keys.data(), values.data());
+        lastFailure_ = ClassifyConnectFailure(msg);
     }
     if (!conn_) throw EDatabaseError(messages);
 
@@ -215,7 +212,7 @@ void PgConnection::Open(const PgConnectSettings& s) {
         if (!enc || std::string(enc) != "UTF8") throw EDatabaseError("the server does not use client_encoding UTF8");
     } catch (...) {
         Close();
-        lastFailure_ = PgConnectFailure::ServerRefused;
+        lastFailure_ = PgConnectFailure::Other;
         throw;
     }
 }

@@ -38,14 +38,19 @@ struct PgConnectSettings {
     int connectTimeoutSeconds = 3;
 };
 
-// How a failed connection attempt ended, judged on the last address tried.
+// How a failed connection attempt ended, judged on libpq's message for the
+// last address tried (no second probe of the server: a server that accepts
+// and never answers would cost another time-out).
 enum class PgConnectFailure {
-    None,           // connected
-    NoAnswer,       // refused, unreachable, time-out, socket missing: no server answered
-    StartingUp,     // a server answered that it does not accept connections yet
-    ServerRefused,  // a server answered and refused us (wrong database, password, ...)
-    BadAddress,     // the host name cannot be resolved
+    None,        // connected
+    NoAnswer,    // "connection refused" or "could not connect": nothing listens there
+    StartingUp,  // a server answered that it is starting up
+    Other,       // any other message: a server's refusal, a connect time-out, ...
+    BadAddress,  // the host name cannot be resolved
 };
+
+// The class of a connection failure from libpq's message.
+PgConnectFailure ClassifyConnectFailure(const std::string& message);
 
 // Receives each statement PgExecute sends, as sent, with its bound values
 // (none for a plain text statement; nullopt for a bound null).

@@ -16,6 +16,7 @@
 #include "platform/Paths.h"
 #include "support/LogCapture.h"
 #include "support/PgTestDatabase.h"
+#include "support/SilentListener.h"
 
 namespace {
 
@@ -120,6 +121,21 @@ TEST_F(UtilsDBTest, AnswersOfAServerAndBadHostNamesEndTheAttemptsAtOnce) {
         ASSERT_EQ(linhas.size() - antes, 3u) << c.ip;
         EXPECT_EQ(linhas.back().rfind("Falha ao conectar apos 1 tentativas. Ultimo erro: ", 0), 0u) << linhas.back();
     }
+    EXPECT_TRUE(pausa->pausas.empty());
+}
+
+TEST_F(UtilsDBTest, AServerThatNeverAnswersCostsOneAttempt) {
+    testsupport::SilentListener silent;
+    ASSERT_NE(silent.Port(), 0);
+    bool conectado = true;
+    EXPECT_EQ(Conectar("127.0.0.1", "posto", silent.PortText(), conectado), nullptr);
+    EXPECT_FALSE(conectado);
+    const auto linhas = SemId(log.Messages());
+    ASSERT_EQ(linhas.size(), 3u);
+    EXPECT_EQ(linhas[0], "conexao_banco - Tentativa 1/10 - Criando nova conexao (id_conexao: N) - origemTeste");
+    EXPECT_EQ(linhas[1].rfind("Tentativa 1 falhou ao conectar: ", 0), 0u) << linhas[1];
+    EXPECT_NE(linhas[1].find("timeout expired"), std::string::npos) << linhas[1];
+    EXPECT_EQ(linhas[2].rfind("Falha ao conectar apos 1 tentativas. Ultimo erro: ", 0), 0u) << linhas[2];
     EXPECT_TRUE(pausa->pausas.empty());
 }
 

@@ -6,6 +6,7 @@
 #include "platform/PgConnection.h"
 #include "platform/PgQuery.h"
 #include "support/PgTestDatabase.h"
+#include "support/SilentListener.h"
 #include "support/TestSupport.h"
 
 using plat::FieldType;
@@ -215,8 +216,8 @@ TEST_F(PgConnectionTest, ConnectFailuresAreClassifiedOnTheLastAddress) {
         const char* database;
         plat::PgConnectFailure failure;
     } cases[] = {
-        {"127.0.0.1", "base_que_nao_existe", plat::PgConnectFailure::ServerRefused},
-        {"localhost", "base_que_nao_existe", plat::PgConnectFailure::ServerRefused},
+        {"127.0.0.1", "base_que_nao_existe", plat::PgConnectFailure::Other},
+        {"localhost", "base_que_nao_existe", plat::PgConnectFailure::Other},
         {"host-que-nao-existe.invalid", "postgres", plat::PgConnectFailure::BadAddress},
     };
     for (const auto& c : cases) {
@@ -232,4 +233,46 @@ TEST_F(PgConnectionTest, ConnectFailuresAreClassifiedOnTheLastAddress) {
     plat::PgConnection other;
     EXPECT_THROW(other.Open(s), plat::EDatabaseError);
     EXPECT_EQ(other.LastFailure(), plat::PgConnectFailure::NoAnswer);
+    // A server that accepts and never answers: a time-out, not a refusal.
+    testsupport::SilentListener silent;
+    ASSERT_NE(silent.Port(), 0);
+    s.server = "127.0.0.1";
+    s.port = silent.PortText();
+    try {
+        other.Open(s);
+        ADD_FAILURE();
+    } catch (const plat::EDatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find("timeout expired"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(other.LastFailure(), plat::PgConnectFailure::Other);
+}
+
+TEST(PgConnectFailureTest, MessagesDecideTheClass) {
+    struct Case {
+        const char* message;
+        plat::PgConnectFailure failure;
+    } cases[] = {
+        {"connection to server at \"127.0.0.1\", port 5432 failed: FATAL:  the database system is starting up",
+         plat::PgConnectFailure::StartingUp},
+        {"connection to server at \"127.0.0.1\", port 1 failed: Connection refused Is the server running on that "
+         "host and accepting TCP/IP connections?",
+         plat::PgConnectFailure::NoAnswer},
+        {"connection to server at \"10.1.2.3\", port 5432 failed: No route to host Is the server running on that "
+         "host and accepting TCP/IP connections?",
+         plat::PgConnectFailure::NoAnswer},
+        {"connection to server on socket \"/tmp/.s.PGSQL.5432\" failed: No such file or directory Is the server "
+         "running locally and accepting connections on that socket?",
+         plat::PgConnectFailure::NoAnswer},
+        {"could not connect to server: Connection timed out", plat::PgConnectFailure::NoAnswer},
+        {"connection to server at \"127.0.0.1\", port 5432 failed: timeout expired", plat::PgConnectFailure::Other},
+        {"connection to server at \"127.0.0.1\", port 5432 failed: FATAL:  database \"x\" does not exist",
+         plat::PgConnectFailure::Other},
+        {"connection to server at \"127.0.0.1\", port 5432 failed: FATAL:  password authentication failed for user "
+         "\"postgres\"",
+         plat::PgConnectFailure::Other},
+        {"could not translate host name \"x.invalid\" to address: Name or service not known",
+         plat::PgConnectFailure::BadAddress},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(static_cast<int>(plat::ClassifyConnectFailure(c.message)), static_cast<int>(c.failure)) << c.message;
 }
