@@ -64,6 +64,7 @@ public:
     // One object per row from the first. pbRetornoPadrao: {"RET":0,"OBJ":
     // "<array as a string>"}; otherwise {psProperty: array}. A failing field
     // logs "CdsToJson <field>: <message>" and the text built so far is given.
+    // A null field is written by its type too: 0, false or "".
     static std::string CdsToJson(plat::MemDataset& Cds, const std::string& psProperty, bool pbRetornoPadrao);
     // The current row as a JSON object.
     static std::string CdsToJsonObject(const plat::MemDataset& Cds);
@@ -72,7 +73,8 @@ public:
     // {psProperty: [rows]} with every field as a string of its text,
     // indented by two blanks per level, lines ended by LF.
     static std::string CdsXmlToJsonWRITER(plat::MemDataset& Cds, const std::string& psProperty);
-    // Appends one object per row (keys in upper case) to JsonArray.
+    // Appends one object per row (keys in upper case) to JsonArray; a null
+    // field by its type (0, false or "").
     static void cdsParaJArray(plat::MemDataset& pCds_Dados, plat::Json& JsonArray);
 
     // ---- JSON to dataset -------------------------------------------------

@@ -26,9 +26,9 @@ double Finito(const plat::MemField& f) {
     return d;
 }
 
-// A null field writes JSON null: 0 or "" would read back as a value.
+// Each field by its type, a null one too (0, false or ""): the peers that
+// read these rows take every member by the field's type.
 plat::Json ValorDaLinha(const plat::MemField& f) {
-    if (f.IsNull()) return nullptr;
     switch (f.DataType()) {
         case FieldType::ftInteger:
             return f.AsInteger();
@@ -45,10 +45,6 @@ plat::Json ValorDaLinha(const plat::MemField& f) {
 
 // ValorDaLinha written as WriteJson writes it.
 void EscreverValor(std::string& out, const plat::MemField& f) {
-    if (f.IsNull()) {
-        out += "null";
-        return;
-    }
     switch (f.DataType()) {
         case FieldType::ftInteger:
             return plat::AppendJsonNumber(out, std::int64_t{f.AsInteger()});
@@ -64,8 +60,8 @@ void EscreverValor(std::string& out, const plat::MemField& f) {
     }
 }
 
+// By the field's type, as ValorDaLinha; a null date is "", not the zero date.
 plat::Json ValorDaLinhaJArray(const plat::MemField& f) {
-    if (f.IsNull()) return nullptr;
     switch (f.DataType()) {
         case FieldType::ftInteger:
             return f.AsInteger();
@@ -74,10 +70,12 @@ plat::Json ValorDaLinhaJArray(const plat::MemField& f) {
         case FieldType::ftBoolean:
             return f.AsBoolean();
         case FieldType::ftDateTime: {
+            if (f.IsNull()) return "";
             const double d = f.AsDateTime();
             return plat::FormatDateTime(d == std::trunc(d) ? "dd/mm/yyyy" : "dd/mm/yyyy hh:nn:ss", d);
         }
         case FieldType::ftDate:
+            if (f.IsNull()) return "";
             return plat::FormatDateTime("dd/mm/yyyy", f.AsDateTime());
         default:
             return f.AsString();

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "platform/Base64.h"
@@ -297,7 +298,13 @@ FieldDef ReadField(const XmlElement& el) {
 }
 
 MemDatasetData ReadPacket(const std::string& packet) {
-    const XmlDocument doc = XmlDocument::Parse(packet, MemDataset::kMaxPacketBytes);
+    std::optional<XmlDocument> parsed;
+    try {
+        parsed.emplace(XmlDocument::Parse(packet, MemDataset::kMaxPacketBytes));
+    } catch (const EXmlError& e) {
+        Refuse(e.message());
+    }
+    const XmlDocument& doc = *parsed;
     const XmlElement root = doc.RootElement();
     if (root.LocalName() != "DATAPACKET") Refuse("elemento raiz <" + root.LocalName() + ">");
     MemDatasetData data;

@@ -1,5 +1,6 @@
 #include "platform/XmlDocument.h"
 
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
@@ -40,24 +41,96 @@ std::string EscapeXmlText(const std::string& text) {
 
 namespace {
 
+std::string Str(const xmlChar* s) { return s ? reinterpret_cast<const char*>(s) : ""; }
+
+// The first element, depth first in document order, of the tree under
+// `root` (root included) that `match` takes; nullptr when none. A walk
+// without recursion: the depth of a text costs no stack.
+template <class Match>
+xmlNode* FirstElementWhere(xmlNode* root, Match match) {
+    xmlNode* n = root;
+    while (n) {
+        if (n->type == XML_ELEMENT_NODE) {
+            if (match(n)) return n;
+            if (n->children) {
+                n = n->children;
+                continue;
+            }
+        }
+        while (n != root && !n->next) n = n->parent;
+        if (n == root) return nullptr;
+        n = n->next;
+    }
+    return nullptr;
+}
+
 // libxml2 writes a namespace name as it stands: a '<' in one (never valid in
 // a URI) would come out as text that is not XML.
-bool HasUnwritableNamespace(xmlNode* node) {
-    for (; node; node = node->next) {
-        if (node->type != XML_ELEMENT_NODE) continue;
-        for (xmlNs* ns = node->nsDef; ns; ns = ns->next)
-            if (ns->href && xmlStrchr(ns->href, '<')) return true;
-        if (HasUnwritableNamespace(node->children)) return true;
+bool HasUnwritableNamespace(xmlNode* root) {
+    return FirstElementWhere(root, [](xmlNode* node) {
+               for (xmlNs* ns = node->nsDef; ns; ns = ns->next)
+                   if (ns->href && xmlStrchr(ns->href, '<')) return true;
+               return false;
+           }) != nullptr;
+}
+
+// Deepest nesting of elements taken: libxml2's own limit, which its huge
+// mode (needed for large packet values) lifts.
+constexpr int kMaxDepth = 256;
+
+// What a parse met that it refuses at once, before it builds or expands
+// anything more; kept in the parser context's user slot during the parse.
+struct ParseGuard {
+    int depth = 0;
+    bool tooDeep = false;
+    bool doctype = false;
+    std::string entity;  // the first entity referred to, other than the five predefined ones
+};
+
+ParseGuard& GuardOf(void* ctx) { return *static_cast<ParseGuard*>(static_cast<xmlParserCtxt*>(ctx)->_private); }
+
+// Called where a document type declaration names its root, before its
+// internal subset: no entity gets declared, so none can be expanded.
+void StopAtDoctype(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
+    GuardOf(ctx).doctype = true;
+    xmlStopParser(static_cast<xmlParserCtxt*>(ctx));
+}
+
+// No entity but the five predefined ones (which never come here) is ever
+// looked up. This holds also where the parser met an error before the
+// declaration and took the entities in without telling the callback above.
+xmlEntity* RefuseEntity(void* ctx, const xmlChar* name) {
+    auto* ctxt = static_cast<xmlParserCtxt*>(ctx);
+    ParseGuard& guard = GuardOf(ctx);
+    if (guard.entity.empty()) guard.entity = Str(name);
+    // Not well-formed: the parser looks for no declared entity on its own.
+    ctxt->wellFormed = 0;
+    xmlStopParser(ctxt);
+    return nullptr;
+}
+
+void StartElementCounted(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri,
+                         int nbNamespaces, const xmlChar** namespaces, int nbAttributes, int nbDefaulted,
+                         const xmlChar** attributes) {
+    ParseGuard& guard = GuardOf(ctx);
+    if (++guard.depth > kMaxDepth) {
+        guard.tooDeep = true;
+        xmlStopParser(static_cast<xmlParserCtxt*>(ctx));
+        return;
     }
-    return false;
+    xmlSAX2StartElementNs(ctx, localname, prefix, uri, nbNamespaces, namespaces, nbAttributes, nbDefaulted,
+                          attributes);
+}
+
+void EndElementCounted(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri) {
+    --GuardOf(ctx).depth;
+    xmlSAX2EndElementNs(ctx, localname, prefix, uri);
 }
 
 void InitOnce() {
     static std::once_flag once;
     std::call_once(once, [] { xmlInitParser(); });
 }
-
-std::string Str(const xmlChar* s) { return s ? reinterpret_cast<const char*>(s) : ""; }
 
 // The name as written: with an undeclared prefix libxml2 keeps the whole
 // "prefix:name" as the local name and sets no namespace.
@@ -93,23 +166,12 @@ XmlElementInfo Info(xmlNode* node) {
     return info;
 }
 
-xmlNode* FindElement(xmlNode* node, const std::string& localName) {
-    for (; node; node = node->next) {
-        if (node->type != XML_ELEMENT_NODE) continue;
-        if (Str(node->name) == localName) return node;
-        if (xmlNode* found = FindElement(node->children, localName)) return found;
-    }
-    return nullptr;
+xmlNode* FindElement(xmlNode* root, const std::string& localName) {
+    return FirstElementWhere(root, [&](xmlNode* node) { return Str(node->name) == localName; });
 }
 
-// The parser limits the nesting depth, which bounds this recursion.
-xmlNode* FindQualified(xmlNode* node, const std::string& qualifiedName) {
-    for (; node; node = node->next) {
-        if (node->type != XML_ELEMENT_NODE) continue;
-        if (QualifiedName(node) == qualifiedName) return node;
-        if (xmlNode* found = FindQualified(node->children, qualifiedName)) return found;
-    }
-    return nullptr;
+xmlNode* FindQualified(xmlNode* root, const std::string& qualifiedName) {
+    return FirstElementWhere(root, [&](xmlNode* node) { return QualifiedName(node) == qualifiedName; });
 }
 
 }  // namespace
@@ -157,9 +219,23 @@ XmlDocument XmlDocument::Parse(const std::string& text, size_t maxBytes) {
     // Beyond the terminal's limit, values (a Base64 blob) may pass the
     // parser's 10 MB default for one text.
     if (maxBytes > kMaxBytes) options |= XML_PARSE_HUGE;
+    // Nesting is counted and a document type declaration stops the parse
+    // as they are met, in both modes: neither waits for the whole tree.
+    ParseGuard guard;
+    ctxt->_private = &guard;
+    ctxt->sax->internalSubset = StopAtDoctype;
+    ctxt->sax->getEntity = RefuseEntity;
+    ctxt->sax->getParameterEntity = RefuseEntity;
+    ctxt->sax->startElementNs = StartElementCounted;
+    ctxt->sax->endElementNs = EndElementCounted;
     xmlDoc* raw = xmlCtxtReadMemory(ctxt.get(), text.data(), static_cast<int>(text.size()), nullptr, nullptr, options);
+    ctxt->_private = nullptr;
     auto impl = std::make_unique<Impl>();
     impl->doc.reset(raw);
+    if (guard.doctype) throw EXmlError("Declaracao de tipo de documento (DTD) nao permitida");
+    if (!guard.entity.empty()) throw EXmlError("Entidade '" + guard.entity + "' nao permitida");
+    if (guard.tooDeep)
+        throw EXmlError("XML com elementos aninhados em mais de " + std::to_string(kMaxDepth) + " niveis");
     if (!raw || !ctxt->wellFormed) {
         const xmlError* err = xmlCtxtGetLastError(ctxt.get());
         std::string msg = err && err->message ? Trim(err->message) : "XML mal formado";

@@ -5,7 +5,11 @@
 //   the caller gives another), text that is not
 //   well-formed, and any document type declaration: no DTD is loaded, no
 //   entity is declared or expanded (only the five predefined ones and
-//   character references), nothing is fetched from the network.
+//   character references), nothing is fetched from the network. Elements
+//   nested deeper than 256 levels are refused too, whatever the size limit,
+//   and so is a reference to any entity but the five predefined ones; each
+//   is refused as the parser meets it, before the rest is read.
+// - Walking a document (search, namespaces) uses no recursion.
 // - Write gives the document indented by two blanks per level; an element
 //   holding only text stays on one line with its text unchanged. The XML
 //   declaration is written only when asked.

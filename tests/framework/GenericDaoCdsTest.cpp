@@ -200,6 +200,14 @@ TEST_F(GenericDaoCdsTest, PacketsOfQueriesAndTheSmallOnes) {
     EXPECT_EQ(TGenericDAOBase::getCampoJsonString(R"({"RET":0,"OBJ":{"A":17}})", "a", "OBJ"), "17");
 }
 
+// The peers read each member by its type: a null column is no JSON null.
+TEST_F(GenericDaoCdsTest, JsonOfNullColumnsWritesEachByItsType) {
+    TGenericDAO<TTesteDupla> dao(*con);
+    EXPECT_EQ(dao.ConsultarSqlJson("select null::int4 a, null::numeric b, null::text c, null::timestamp d, null::bool e",
+                                   false),
+              R"({"OBJ":[{"a":0,"b":0,"c":"","d":"","e":false}]})");
+}
+
 TEST_F(GenericDaoCdsTest, QueryRowsIntoADatasetCancelTheRowThatFails) {
     plat::MemDataset cds;
     cds.FieldDefs().Add("A", plat::FieldType::ftSmallint);

@@ -26,8 +26,8 @@ struct Referencia {
     std::vector<std::string> erros;  // log lines, "ERRO->" included
 };
 
+// Null fields too by their type: 0, false or "".
 plat::Json ValorReferencia(const plat::MemField& f) {
-    if (f.IsNull()) return nullptr;
     switch (f.DataType()) {
         case FieldType::ftInteger:
             return f.AsInteger();

@@ -87,7 +87,12 @@ TEST_F(UtilsXEDatasetTest, CdsToJsonByFieldType) {
         {"T", FieldType::ftTimeStamp, "01/05/2024 13:45:10", R"("01/05/2024 13:45:10")"},
         {"D", FieldType::ftDateTime, "01/05/2024", R"("01/05/2024")"},
         {"O", FieldType::ftBoolean, "True", "true"},
-        {"N", FieldType::ftInteger, nullptr, "null"},
+        // Null fields by their type too.
+        {"N", FieldType::ftInteger, nullptr, "0"},
+        {"NF", FieldType::ftFMTBcd, nullptr, "0"},
+        {"NO", FieldType::ftBoolean, nullptr, "false"},
+        {"NS", FieldType::ftString, nullptr, R"("")"},
+        {"ND", FieldType::ftDateTime, nullptr, R"("")"},
     };
     for (const auto& c : campos) ds.FieldDefs().Add(c.nome, c.tipo, c.tipo == FieldType::ftString ? 10 : 0);
     ds.CreateDataSet();
@@ -137,11 +142,14 @@ TEST_F(UtilsXEDatasetTest, WriterAndJArrayForms) {
     d.FieldByName("dia").SetAsDateTime(plat::EncodeDateTime({2024, 5, 2}));
     d.FieldByName("valor").SetAsFloat(2.5);
     d.Post();
+    d.Append();  // every field null: each written by its type
+    d.Post();
     plat::Json lista = plat::Json::array();
     lista.push_back(0);
     UtilsXE::cdsParaJArray(d, lista);
     EXPECT_EQ(plat::WriteJson(lista),
-              R"([0,{"CODIGO":7,"QUANDO":"01/05/2024 13:45:10","DIA":"02/05/2024","VALOR":2.5}])");
+              R"([0,{"CODIGO":7,"QUANDO":"01/05/2024 13:45:10","DIA":"02/05/2024","VALOR":2.5},)"
+              R"({"CODIGO":0,"QUANDO":"","DIA":"","VALOR":0}])");
 }
 
 TEST_F(UtilsXEDatasetTest, JsonToCdsCreatesFieldsAndAppendsRows) {

@@ -212,6 +212,53 @@ TEST(MemDatasetPacketTest, RefusesWhatItCannotCarryBackWholeLeavingTheDatasetAsI
     }
 }
 
+// Texts made to exhaust the reader: a nesting deeper than any stack, and
+// entities that expand a thousand million times. Both get the packet's
+// clear error as soon as they are met, and the dataset stays as it was.
+TEST(MemDatasetPacketTest, RefusesDeepNestingAndEntityDeclarationsAsTheyAreMet) {
+    const int niveis = 1000000;
+    std::string fundo = kHead + "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>";
+    fundo.reserve(fundo.size() + 8 * static_cast<size_t>(niveis));
+    for (int i = 0; i < niveis; ++i) fundo += "<a>";
+    for (int i = 0; i < niveis; ++i) fundo += "</a>";
+    fundo += "</FIELDS><PARAMS/></METADATA><ROWDATA/></DATAPACKET>";
+    ASSERT_LT(fundo.size(), MemDataset::kMaxPacketBytes);
+
+    std::string entidades = kHead + "<!DOCTYPE DATAPACKET [<!ENTITY e0 \"xxxxxxxxxx\">";
+    for (int i = 1; i <= 9; ++i) {
+        entidades += "<!ENTITY e" + std::to_string(i) + " \"";
+        for (int r = 0; r < 10; ++r) entidades += "&e" + std::to_string(i - 1) + ";";
+        entidades += "\">";
+    }
+    entidades += "]>";
+    entidades += Packet("<FIELD attrname=\"T\" fieldtype=\"string\" WIDTH=\"10\"/>", "<ROW T=\"&e9;\"/>")
+                     .substr(kHead.size());
+
+    struct Case {
+        std::string packet;
+        std::string error;
+    } cases[] = {
+        {fundo, "Pacote XML invalido: XML com elementos aninhados em mais de 256 niveis"},
+        {entidades, "Pacote XML invalido: Declaracao de tipo de documento (DTD) nao permitida"},
+    };
+    for (const Case& c : cases) {
+        MemDataset ds;
+        ds.FieldDefs().Add("NOME", FieldType::ftString, 10);
+        ds.CreateDataSet();
+        ds.Append();
+        ds.FieldByName("NOME").SetAsString("fica");
+        ds.Post();
+        const std::string before = ds.XMLData();
+        try {
+            ds.SetXMLData(c.packet);
+            ADD_FAILURE() << c.error;
+        } catch (const EXmlError& e) {
+            EXPECT_EQ(e.message(), c.error);
+        }
+        EXPECT_EQ(ds.XMLData(), before);
+    }
+}
+
 TEST(MemDatasetPacketTest, ReadsTheOtherTokensOfTheFormat) {
     const std::string packet = Packet(
         "<FIELD attrname=\"W\" fieldtype=\"string.uni\" WIDTH=\"20\"/>"

@@ -99,3 +99,81 @@ TEST(XmlDocumentTest, TheSizeLimitIsTheCallersChoice) {
     EXPECT_NO_THROW(plat::XmlDocument::Parse(big, 2 * plat::XmlDocument::kMaxBytes));
     EXPECT_THROW(plat::XmlDocument::Parse("<r>12345</r>", 8), plat::EXmlError);
 }
+
+namespace {
+
+std::string Nested(int levels) {
+    std::string s;
+    s.reserve(7 * static_cast<size_t>(levels));
+    for (int i = 0; i < levels; ++i) s += "<a>";
+    for (int i = 0; i < levels; ++i) s += "</a>";
+    return s;
+}
+
+}  // namespace
+
+// 256 levels, libxml2's own limit, in both modes (the larger size limit
+// turns on the parser's huge mode, which by itself has no depth limit).
+TEST(XmlDocumentTest, RefusesNestingDeeperThan256LevelsWhateverTheSizeLimit) {
+    const size_t grande = 64 * plat::XmlDocument::kMaxBytes;
+    struct Case {
+        int levels;
+        size_t limit;
+        bool accepted;
+    } cases[] = {
+        {256, plat::XmlDocument::kMaxBytes, true},
+        {257, plat::XmlDocument::kMaxBytes, false},
+        {256, grande, true},
+        {257, grande, false},
+        {1000000, grande, false},
+    };
+    for (const Case& c : cases) {
+        const std::string text = Nested(c.levels);
+        if (c.accepted) {
+            EXPECT_NO_THROW(plat::XmlDocument::Parse(text, c.limit)) << c.levels;
+            continue;
+        }
+        try {
+            plat::XmlDocument::Parse(text, c.limit);
+            ADD_FAILURE() << c.levels;
+        } catch (const plat::EXmlError& e) {
+            EXPECT_EQ(e.message(), "XML com elementos aninhados em mais de 256 niveis") << c.levels;
+        }
+    }
+    // The search walks the whole depth it was given.
+    const auto doc = plat::XmlDocument::Parse("<r>" + Nested(254).insert(254 * 3, "<fundo x=\"1\"/>") + "</r>");
+    ASSERT_TRUE(doc.FirstElement("fundo"));
+    EXPECT_EQ(doc.FirstElement("fundo")->attributes.size(), 1u);
+}
+
+// A declared entity is never expanded: the declaration stops the parse,
+// with the larger size limit as well. After an error in the XML declaration
+// libxml2 takes the entities in without a word; the first reference to one
+// stops the parse then.
+TEST(XmlDocumentTest, RefusesADoctypeBeforeItsEntitiesInEitherMode) {
+    std::string dtd = "<!DOCTYPE r [<!ENTITY e0 \"xxxxxxxxxx\">";
+    for (int i = 1; i <= 9; ++i) {
+        dtd += "<!ENTITY e" + std::to_string(i) + " \"";
+        for (int r = 0; r < 10; ++r) dtd += "&e" + std::to_string(i - 1) + ";";
+        dtd += "\">";
+    }
+    dtd += "]><r a=\"&e9;\">&e9;</r>";
+    const struct {
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {"<?xml version=\"1.0\"?>" + dtd, "Declaracao de tipo de documento (DTD) nao permitida"},
+        {"<?xml encoding=\"UTF-8\"?>" + dtd, "Entidade 'e0' nao permitida"},
+        {"<r>&e9;</r>", "Entidade 'e9' nao permitida"},
+    };
+    for (const auto& c : cases) {
+        for (size_t limit : {plat::XmlDocument::kMaxBytes, size_t{256} * 1024 * 1024}) {
+            try {
+                plat::XmlDocument::Parse(c.text, limit);
+                ADD_FAILURE() << c.text.substr(0, 30) << " " << limit;
+            } catch (const plat::EXmlError& e) {
+                EXPECT_EQ(e.message(), c.error) << c.text.substr(0, 30) << " " << limit;
+            }
+        }
+    }
+}

@@ -2,7 +2,10 @@
 // gives a document that parses again with the same root and the same
 // element children and character data; only blanks are added. No document
 // type declaration ever comes through.
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,15 +32,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const plat::EXmlError&) {
         return 0;
     }
-    FUZZ_CHECK(formatted.find("<!DOCTYPE") == std::string::npos);
-
     const plat::XmlDocument source = plat::XmlDocument::Parse(text);
     const plat::XmlElementInfo root = source.Root();
     const std::vector<plat::XmlElementInfo> children = source.ChildrenOf(root.localName);
     (void)source.Write(true);
-    if (formatted.size() > plat::XmlDocument::kMaxBytes) return 0;  // indentation may pass the limit
 
-    const plat::XmlDocument again = plat::XmlDocument::Parse(formatted);
+    // The formatted text parses again, with room for the indentation it
+    // added; since a parse refuses any document type declaration, none came
+    // through. (The characters "<!DOCTYPE" may stand in a comment's or a
+    // processing instruction's data, where they declare nothing.)
+    std::optional<plat::XmlDocument> parsed;
+    try {
+        parsed.emplace(plat::XmlDocument::Parse(formatted, std::max(formatted.size(), plat::XmlDocument::kMaxBytes)));
+    } catch (const plat::EXmlError& e) {
+        std::fprintf(stderr, "formatted text refused: %s\n", e.what());
+        FUZZ_CHECK(false);
+    }
+    const plat::XmlDocument& again = *parsed;
     const plat::XmlElementInfo root2 = again.Root();
     FUZZ_CHECK(root2.qualifiedName == root.qualifiedName);
     FUZZ_CHECK(root2.namespaceUri == root.namespaceUri);
