@@ -14,29 +14,6 @@ namespace plat {
 
 namespace {
 
-// Nesting depth of the text, counting brackets outside strings. A cheap
-// pass that lets the parser never recurse past the limit.
-bool NestingWithinLimit(std::string_view text) {
-    int depth = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > kJsonMaxDepth) return false;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return true;
-}
-
 // Length of the valid UTF-8 sequence at s[i], or 0 when the bytes there are
 // not one (overlong forms, surrogates and values past U+10FFFF included).
 size_t Utf8SequenceLength(std::string_view s, size_t i) {
@@ -122,6 +99,130 @@ void Write(std::string& out, const Json& v) {
     }
 }
 
+// Builds the document from nlohmann's SAX events in one pass. nlohmann's
+// callback parser rescans the parent at the end of every object (quadratic
+// in the members of an array of objects), and its ordered_json looks every
+// name up before adding it (quadratic in the members of an object); here a
+// value is appended where it goes and the names of each open object are
+// kept in a hash set.
+class DocumentBuilder {
+public:
+    using number_integer_t = Json::number_integer_t;
+    using number_unsigned_t = Json::number_unsigned_t;
+    using number_float_t = Json::number_float_t;
+    using string_t = Json::string_t;
+    using binary_t = Json::binary_t;
+
+    DocumentBuilder(Json& root, bool keepRepeatedNames) : root_(root), keepRepeatedNames_(keepRepeatedNames) {}
+
+    bool null() { return Put(nullptr); }
+    bool boolean(bool v) { return Put(v); }
+    bool number_integer(number_integer_t v) { return Put(v); }
+    // Integers are kept signed; one past int64 is read as a double.
+    bool number_unsigned(number_unsigned_t v) {
+        if (v > static_cast<number_unsigned_t>(std::numeric_limits<std::int64_t>::max()))
+            return Put(static_cast<double>(v));
+        return Put(static_cast<std::int64_t>(v));
+    }
+    bool number_float(number_float_t v, const string_t&) { return Put(v); }
+    bool string(string_t& v) { return Put(std::move(v)); }
+    bool binary(binary_t&) { return false; }
+
+    bool start_object(std::size_t) { return Start(Json::object()); }
+    bool start_array(std::size_t) { return Start(Json::array()); }
+    bool end_object() { return End(); }
+    bool end_array() { return End(); }
+
+    bool key(string_t& name) {
+        if (skipping_ > 0) return true;
+        Frame& f = frames_.back();
+        // A repeated name keeps its first value: the value after it is read and dropped.
+        if (!keepRepeatedNames_ && !f.names.insert(name).second)
+            dropNext_ = true;
+        else
+            f.name = std::move(name);
+        return true;
+    }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+private:
+    struct Frame {
+        Json* value;
+        std::string name;  // of the member whose value comes next
+        std::unordered_set<std::string> names;
+    };
+
+    // Where the next value goes: the root, the end of the open array, or the
+    // open object under the name just read.
+    template <typename V>
+    Json* Place(V&& v) {
+        if (frames_.empty()) {
+            root_ = Json(std::forward<V>(v));
+            return &root_;
+        }
+        Frame& f = frames_.back();
+        if (f.value->is_array()) {
+            auto& items = f.value->get_ref<Json::array_t&>();
+            items.emplace_back(std::forward<V>(v));
+            return &items.back();
+        }
+        // The name is new (or repeated names are kept): append without
+        // ordered_map's lookup.
+        auto& members = static_cast<Json::object_t::Container&>(f.value->get_ref<Json::object_t&>());
+        members.emplace_back(std::move(f.name), Json(std::forward<V>(v)));
+        return &members.back().second;
+    }
+
+    template <typename V>
+    bool Put(V&& v) {
+        if (skipping_ > 0) return true;
+        if (dropNext_) {
+            dropNext_ = false;
+            return true;
+        }
+        Place(std::forward<V>(v));
+        return true;
+    }
+
+    bool Start(Json empty) {
+        if (frames_.size() + static_cast<size_t>(skipping_) >= static_cast<size_t>(kJsonMaxDepth)) return false;
+        if (skipping_ > 0 || dropNext_) {
+            dropNext_ = false;
+            ++skipping_;
+            return true;
+        }
+        frames_.push_back(Frame{Place(std::move(empty)), {}, {}});
+        return true;
+    }
+
+    bool End() {
+        if (skipping_ > 0)
+            --skipping_;
+        else
+            frames_.pop_back();
+        return true;
+    }
+
+    Json& root_;
+    const bool keepRepeatedNames_;
+    std::vector<Frame> frames_;  // the open arrays and objects, outermost first
+    bool dropNext_ = false;      // the next value follows a repeated name
+    int skipping_ = 0;           // depth inside a dropped array or object
+};
+
+std::optional<Json> Parse(std::string_view text, bool keepRepeatedNames) {
+    try {
+        Json result;
+        DocumentBuilder builder(result, keepRepeatedNames);
+        if (!Json::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json, true))
+            return std::nullopt;
+        return result;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
 void AppendJsonString(std::string& out, std::string_view s) {
@@ -190,40 +291,10 @@ void AppendJsonNumber(std::string& out, double value) {
         out += FloatToStr(value, '.');
 }
 
-std::optional<Json> ParseJson(std::string_view text) {
-    if (!NestingWithinLimit(text)) return std::nullopt;
-    // The names read so far of each open object, by depth, so that a repeated
-    // name keeps its first value. Indexed by depth rather than pushed and
-    // popped: the end of an object under a dropped name is not reported.
-    std::vector<std::unordered_set<std::string>> names;
-    auto callback = [&names](int depth, Json::parse_event_t event, Json& parsed) -> bool {
-        switch (event) {
-            case Json::parse_event_t::object_start:
-                if (names.size() <= static_cast<size_t>(depth)) names.resize(static_cast<size_t>(depth) + 1);
-                names[static_cast<size_t>(depth)].clear();
-                return true;
-            case Json::parse_event_t::key:
-                return names[static_cast<size_t>(depth - 1)].insert(parsed.get<std::string>()).second;
-            case Json::parse_event_t::value:
-                if (parsed.is_number_unsigned()) {
-                    const auto u = parsed.get<uint64_t>();
-                    if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
-                        parsed = static_cast<double>(u);
-                    else
-                        parsed = static_cast<int64_t>(u);
-                }
-                return true;
-            default:
-                return true;
-        }
-    };
-    try {
-        Json result = Json::parse(text.begin(), text.end(), callback, /*allow_exceptions=*/false);
-        if (result.is_discarded()) return std::nullopt;
-        return result;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+std::optional<Json> ParseJson(std::string_view text) { return Parse(text, /*keepRepeatedNames=*/false); }
+
+std::optional<Json> ParseJsonKeepingRepeatedNames(std::string_view text) {
+    return Parse(text, /*keepRepeatedNames=*/true);
 }
 
 std::string JsonValueText(const Json& value) {

@@ -25,6 +25,11 @@ inline constexpr int kJsonMaxDepth = 512;
 // member name keeps its first value.
 std::optional<Json> ParseJson(std::string_view text);
 
+// As ParseJson, but an object keeps every pair it reads, a repeated name
+// twice (lookups by name see the first): for a text that is passed on with
+// only some pairs taken out, not read.
+std::optional<Json> ParseJsonKeepingRepeatedNames(std::string_view text);
+
 // The value as text: a string's characters, a number as WriteJson writes it,
 // true, false, null; empty for an object or an array.
 std::string JsonValueText(const Json& value);

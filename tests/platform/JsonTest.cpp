@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/Json.h"
@@ -27,6 +28,79 @@ TEST(PlatformJson, NestingUpTo512Parses) {
     EXPECT_FALSE(ParseJson(std::string(100000, '[')));
     // Brackets inside strings do not count.
     EXPECT_TRUE(ParseJson("[\"" + std::string(600, '[') + "\"]"));
+}
+
+// One table over what the reader decides: the value read (as written back)
+// or none.
+TEST(PlatformJson, ReadsEachTextToTheSameDocument) {
+    struct Case {
+        std::string text;
+        std::optional<std::string> written;
+    };
+    const Case cases[] = {
+        // 512 levels and no more, a value dropped under a repeated name counted too.
+        {"[" + Nested(511) + "]", "[" + Nested(511) + "]"},
+        {"[" + Nested(512) + "]", std::nullopt},
+        {"{\"a\":" + Nested(512) + "}", std::nullopt},
+        {"{\"a\":1,\"a\":" + Nested(512) + "}", std::nullopt},
+        {"{\"a\":1,\"a\":" + Nested(511) + "}", R"({"a":1})"},
+        {"[" + std::string(512, '{') + "]", std::nullopt},
+        // Repeated names: the first value stays, a later one is dropped whole,
+        // the same name in another object or letter case is another name.
+        {R"({"a":[1,{"b":2}],"a":{"c":[3]},"A":4})", R"({"a":[1,{"b":2}],"A":4})"},
+        {R"({"a":{"a":1,"a":2},"b":{"a":3}})", R"({"a":{"a":1},"b":{"a":3}})"},
+        {R"([{"x":1,"x":2},{"x":3,"x":4}])", R"([{"x":1},{"x":3}])"},
+        {R"({"":1,"":2})", R"({"":1})"},
+        {R"({"a":1,"a":[1,})", std::nullopt},
+        // Numbers: signed 64-bit integers, a larger integer as a double.
+        {"[-0,0.0,1E2,-9223372036854775808,9223372036854775808,1.5e-7]",
+         "[0,0,100,-9223372036854775808,9.22337203685478E18,1.5E-7]"},
+        {"[-9223372036854775809]", "[-9.22337203685478E18]"},
+        {"[01]", std::nullopt},
+        {"[1.]", std::nullopt},
+        {"[-]", std::nullopt},
+        // Scalars at the top, strings, errors after a good value.
+        {"12", "12"},
+        {" \"a\\u00e7\\ud83d\\ude00\" ", "\"a\xC3\xA7\xF0\x9F\x98\x80\""},
+        {"null", "null"},
+        {"[\"\\ud800\"]", std::nullopt},
+        {"{} {}", std::nullopt},
+        {"[]]", std::nullopt},
+        {"{\"a\"}", std::nullopt},
+        {"{\"a\":1,}", std::nullopt},
+        {std::string("[\"a\0\"]", 6), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto v = ParseJson(c.text);
+        if (!c.written) {
+            EXPECT_FALSE(v) << c.text;
+        } else {
+            ASSERT_TRUE(v) << c.text;
+            EXPECT_EQ(WriteJson(*v), *c.written) << c.text;
+        }
+    }
+}
+
+// Many members and many objects: every one kept in order, lookups by name work.
+TEST(PlatformJson, WideObjectsAndLongArraysReadWhole) {
+    std::string wide = "{";
+    std::string many = "[";
+    for (int i = 0; i < 5000; ++i) {
+        wide += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+        many += i ? ",{}" : "{}";
+    }
+    wide += ",\"k7\":-1}";
+    many += "]";
+    auto w = ParseJson(wide);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->size(), 5000u);
+    EXPECT_EQ((*w)["k4321"], 4321);
+    EXPECT_EQ((*w)["k7"], 7);
+    EXPECT_EQ(w->begin().key(), "k0");
+    auto m = ParseJson(many);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->size(), 5000u);
+    EXPECT_TRUE(m->back().is_object() && m->back().empty());
 }
 
 TEST(PlatformJson, TextThatIsNotStrictJsonGivesNoValue) {
