@@ -64,6 +64,31 @@ TEST_F(JsonPipeline, RenewalsRepeatsAndTheirLimits) {
     }
 }
 
+// An answer over 16 MiB is a receive error and is not sent again, neither by
+// the pipeline nor by the access token's exchange: a JSON answer goes
+// gzip-compressed (a few KiB that inflate past the limit), the other plain.
+TEST_F(JsonPipeline, AnswerOverTheLimitIsAReceiveErrorNotRepeated) {
+    const std::string grande(plat::kRestMaxBodyBytes + 1, '7');
+    const std::string esperado =
+        "ENetHTTPClientException: Error receiving data: Resposta maior que o limite de 16777216 bytes";
+    const std::pair<const char*, const char*> cases[] = {{"application/json", "/access_token"},
+                                                         {"application/octet-stream", "/MOSKARI/TESTE"}};
+    for (const auto& [tipo, caminho] : cases) {
+        SCOPED_TRACE(std::string(tipo) + " " + caminho);
+        sim.ClearRules();
+        sim.ClearRequests();
+        sleeper->Clear();
+        conexao.Token()->Setaccess_token(TAccessToken{});
+        conexao.Token()->Setrefresh_token("rt-1");
+        sim.AddRule(std::string("path=") + caminho + " type=" + tipo + " body=" + grande);
+        sim.AddRule(R"(path=/access_token body="{\"access_token\":\"at-1\",\"expires_in\":3600}")");
+        auto request = Post();
+        EXPECT_EQ(Falha([&] { conexao.Request(*request); }), esperado);
+        EXPECT_EQ(Sends(caminho), 1u);
+        EXPECT_TRUE(sleeper->Pauses().empty());
+    }
+}
+
 TEST_F(JsonPipeline, RenewalAfter401CarriesTheNewBearer) {
     sim.AddRule(R"(path=/access_token body="{\"access_token\":\"at-2\",\"expires_in\":3600}")");
     sim.AddRule("path=/MOSKARI/TESTE status=401 times=1");
