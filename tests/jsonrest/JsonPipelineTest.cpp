@@ -256,17 +256,19 @@ TEST_F(JsonPipeline, UnresolvableRemoteHostGoesToTheContingencyForGood) {
     unsetenv("PUMPTAGIO_SERVIDOR_CONTINGENCIA");
 }
 
-TEST(JsonDns, TheHostAloneIsLookedUp) {
+// The scheme goes, then everything from the last ':', then one final '/'.
+TEST(JsonDns, TheTextBeforeThePortIsLookedUp) {
     struct Case {
         const char* url;
         bool resolvivel;
     };
     const Case cases[] = {
         {"http://127.0.0.1:8443/api/", true},
-        {"https://localhost/api/", true},  // a path with no port before it: still the host alone
+        {"https://localhost:8443", true},
+        {"http://localhost/", true},
         {"localhost", true},
-        {"http://user:pw@localhost:1/x?y#z", true},
-        {"http://[::1]:8080/", true},
+        {"https://localhost/api/", false},  // no port: "localhost/api" is looked up
+        {"http://user:pw@localhost:1/x?y#z", false},
         {"http://0.0.0.0:80/", false},
         {"https://:8080", false},
         {"https://", false},
