@@ -150,7 +150,12 @@ void TSistemaGerenciamento::RegistrarSistemaDispositivoWEB(const TSistemaDisposi
             request.SetTimeout(5000);
         },
         [&](plat::RestResponse& response) {
-            if (response.StatusCode() >= 200 && response.StatusCode() <= 299) resposta = response.Content();
+            const int status = response.StatusCode();
+            if (status >= 200 && status <= 299)
+                resposta = response.Content();
+            else  // a redirect or a refusal is a failure like any other
+                GravarLog("SistemaGerenciamento - RegistrarSistemaDispositivo - falha - HTTP " + std::to_string(status),
+                          true);
         });
     // The row counts as reported only once the service took it.
     if (!enviado || !RetornoAceito(resposta)) return;

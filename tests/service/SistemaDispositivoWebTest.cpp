@@ -161,6 +161,25 @@ TEST_F(SistemaDispositivoWebTest, RowCountsAsReportedOnlyWhenTheServiceTookIt) {
     EXPECT_EQ(sim_.Requests().size(), antes);
 }
 
+TEST_F(SistemaDispositivoWebTest, AnswerOutside2xxIsLoggedWithItsStatus) {
+    const char* rules[] = {"status=302 header.Location=https://outro.invalid/registro", "status=400", "status=404",
+                           "status=500 header.X-Vorantel-Erro-Codigo=9"};
+    int n = 0;
+    for (const char* rule : rules) {
+        SCOPED_TRACE(rule);
+        sim_.ClearRules();
+        sim_.AddRule(std::string("path=") + kRegistro + " times=1 " + rule);
+        const std::string codigo = Query(
+            "insert into sistema_dispositivo (sid_ds_sistema, sid_ds_dispositivo_mac) values ('Pumptagio', 'mac-" +
+            std::to_string(++n) + "') returning sid_cd_codigo");
+        TSistemaDispositivo dispositivo;
+        dispositivo.sid_cd_codigo = std::stoi(codigo);
+        sistema_->RegistrarSistemaDispositivoWEB(dispositivo);
+        const std::string status = std::string(rule).substr(7, 3);
+        EXPECT_EQ(log_.Count("SistemaGerenciamento - RegistrarSistemaDispositivo - falha - HTTP " + status), 1);
+    }
+}
+
 TEST_F(SistemaDispositivoWebTest, FailedReportIsLoggedMaskedAndThePassGoesOn) {
     struct Case {
         const char* rule;
