@@ -116,7 +116,7 @@ TEST_F(SistemaDispositivoWebTest, NewRowIsReportedAndTheNextPassSendsItsCentralC
     EXPECT_EQ(Updates().back(), "update sistema_dispositivo set sid_bl_integracao = true  where sid_cd_codigo = 1");
 }
 
-TEST_F(SistemaDispositivoWebTest, RowCountsAsReportedOnlyWhenTheServiceTookIt) {
+TEST_F(SistemaDispositivoWebTest, ARowWithItsCentralCodeIsReportedWhateverTheAnswer) {
     struct Case {
         const char* central;  // "null" or a code already stored
         const char* rule;     // answer of the registration; "" for the service's own
@@ -126,12 +126,12 @@ TEST_F(SistemaDispositivoWebTest, RowCountsAsReportedOnlyWhenTheServiceTookIt) {
         {"null", R"(body="{\"RET\":0,\"OBJ\":{}}")", "|false"},
         {"null", R"(body="{\"RET\":0,\"OBJ\":{\"SID_CD_SISTEMA_DISPOSITIVO\":0}}")", "|false"},
         {"null", R"(body="{\"RET\":0,\"OBJ\":{\"SID_CD_SISTEMA_DISPOSITIVO\":\"x\"}}")", "|false"},
-        {"null", R"(body="{\"RET\":1,\"OBJ\":{\"SID_CD_SISTEMA_DISPOSITIVO\":58}}")", "|false"},
+        {"null", R"(body="{\"RET\":1,\"OBJ\":{\"SID_CD_SISTEMA_DISPOSITIVO\":58}}")", "58|true"},
         {"null", "status=500 header.X-Vorantel-Erro-Codigo=9", "|false"},
         {"null", "status=404", "|false"},
         {"57", "", "57|true"},
-        {"57", "status=500 header.X-Vorantel-Erro-Codigo=9", "57|false"},
-        {"57", R"(body="{\"RET\":2,\"MEN\":\"recusado\"}")", "57|false"},
+        {"57", "status=500 header.X-Vorantel-Erro-Codigo=9", "57|true"},
+        {"57", R"(body="{\"RET\":2,\"MEN\":\"recusado\"}")", "57|true"},
         {"57", "body=aceito type=text/plain", "57|true"},
     };
     int n = 0;
