@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
+#include "platform/HttpClient.h"
 #include "platform/RestClient.h"
 
 namespace {
@@ -63,10 +64,10 @@ TAccessToken TJsonConnection::ObterAccessToken() {
             resultado.SetAccessToken(*acesso);
             resultado.SetExpiresIn(ExpiresInDaResposta(*resposta->JSONValue()));
             return resultado;
-        } catch (const plat::ERESTException&) {
-            if (i >= tentativas) throw;
-        } catch (const plat::ENetHTTPClientException&) {
-            if (i >= tentativas) throw;
+        } catch (const plat::ERESTException& e) {
+            if (i >= tentativas || plat::IsUnrepeatableHttpFailure(e)) throw;
+        } catch (const plat::ENetHTTPClientException& e) {
+            if (i >= tentativas || plat::IsUnrepeatableHttpFailure(e)) throw;
         }
         ++i;
         plat::SystemSleeper().Sleep(std::chrono::milliseconds(i * 1000));

@@ -10,6 +10,7 @@
 #include "framework/ucSegredos.h"
 #include "platform/Clock.h"
 #include "platform/Exceptions.h"
+#include "platform/HttpClient.h"
 #include "platform/MainThread.h"
 #include "platform/RestClient.h"
 
@@ -142,6 +143,7 @@ void DefinirAutorizacao(plat::RestRequest& request, const std::string& accessTok
 }
 
 bool RepeteFalhaDeRede(const std::exception& e) {
+    if (plat::IsUnrepeatableHttpFailure(e)) return false;
     if (dynamic_cast<const plat::ENetHTTPClientException*>(&e)) return true;
     if (dynamic_cast<const plat::ERESTException*>(&e))
         return std::string(e.what()).find("Error receiving data: (12002)") == std::string::npos;

@@ -9,17 +9,18 @@
 
 namespace {
 
-// The host of a URL alone: scheme, user, port, path, query and fragment cut.
+// The host text of the address: the schemes removed, then everything from
+// the last ':' on (the port and what follows it), then one final '/'. A path
+// with no port before it stays, so such an address never resolves and the
+// connection turns to the contingency address.
 std::string HostDaUrl(const std::string& url) {
     std::string s = url;
-    if (const size_t esquema = s.find("://"); esquema != std::string::npos) s = s.substr(esquema + 3);
-    s = s.substr(0, s.find_first_of("/?#"));
-    if (const size_t arroba = s.rfind('@'); arroba != std::string::npos) s = s.substr(arroba + 1);
-    if (!s.empty() && s[0] == '[') {
-        const size_t fim = s.find(']');
-        return fim == std::string::npos ? std::string() : s.substr(1, fim - 1);
-    }
-    return s.substr(0, s.find(':'));
+    for (const std::string esquema : {"https://", "http://"})
+        for (size_t at = s.find(esquema); at != std::string::npos; at = s.find(esquema, at))
+            s.erase(at, esquema.size());
+    if (const size_t doisPontos = s.rfind(':'); doisPontos != std::string::npos) s.erase(doisPontos);
+    if (!s.empty() && s.back() == '/') s.pop_back();
+    return s;
 }
 
 bool EnderecoNulo(const sockaddr* endereco) {

@@ -185,6 +185,8 @@ TZObject _Double::Clone() const { return std::make_shared<_Double>(fvalue_); }
 
 std::string _Double::toString() const { return TJSONObject::numberToString(this); }
 
+// Truncated toward zero; a whole part past 32 bits raises rather than keep
+// its low bits, which would name another business unit or user in a token.
 int32_t _Double::intValue() const {
     const int64_t whole = plat::TruncToInt64(fvalue_);
     if (whole < INT32_MIN || whole > INT32_MAX)

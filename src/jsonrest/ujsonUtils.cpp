@@ -214,29 +214,18 @@ void ObterTokenPdv(int tentativas, int timeout) {
         token.Setunidade_negocio(0);
         throw plat::Exception(e.what());
     }
-    try {
-        // The session opens only on an answer read whole: every member is
-        // read, in this order, before any of them is kept.
-        const ujson::TJSONObject json(resposta);
-        const int rede = json.getInt("TOK_CD_REDE");
-        const int unidade = json.getInt("TOK_CD_UNIDADE_NEGOCIO");
-        const int usuario = json.getInt("TOK_CD_USUARIO");
-        const int perfil = json.getInt("TOK_CD_PERFIL");
-        const int servidorPerfil = json.getInt("TOK_CD_PERFIL_SERVIDOR");
-        const int db = json.getInt("TOK_CD_BANCO_DADOS");
-        const std::string refresh = json.getString("TOK_TX_REFRESH_TOKEN");
-        token.Setrede(rede);
-        token.Setunidade_negocio(unidade);
-        token.Setusuario(usuario);
-        token.Setperfil(perfil);
-        token.SetorigemAuditoria("L");
-        token.Setservidor_perfil(servidorPerfil);
-        token.Setdb(db);
-        token.Setrefresh_token(refresh);
-    } catch (...) {
-        token.Setunidade_negocio(0);
-        throw;
-    }
+    // Each member goes into the token as it is read. An answer that fails
+    // half-way keeps what was read before, and the session counts as open
+    // while the business unit is above 0.
+    const ujson::TJSONObject json(resposta);
+    token.Setrede(json.getInt("TOK_CD_REDE"));
+    token.Setunidade_negocio(json.getInt("TOK_CD_UNIDADE_NEGOCIO"));
+    token.Setusuario(json.getInt("TOK_CD_USUARIO"));
+    token.Setperfil(json.getInt("TOK_CD_PERFIL"));
+    token.SetorigemAuditoria("L");
+    token.Setservidor_perfil(json.getInt("TOK_CD_PERFIL_SERVIDOR"));
+    token.Setdb(json.getInt("TOK_CD_BANCO_DADOS"));
+    token.Setrefresh_token(json.getString("TOK_TX_REFRESH_TOKEN"));
 }
 
 bool RequisitarRest(const TConfigurarRequisicao& configurar, const TTratarResposta& tratar) {

@@ -42,8 +42,9 @@ void EnviarPacote(const std::string& rotina, const std::string& funcao, const st
                   bool semResposta, bool perguntar, std::string& retorno);
 void EnviarPacoteComTimeout(const std::string& rotina, const std::string& funcao, const std::string& pacote,
                             int tentativas, int timeout, bool comToken, bool semResposta, std::string& retorno);
-// Opens the session (TOKEN_PDV) unless it is open; `timeout` in seconds. The
-// session counts as open only once its answer was read whole.
+// Opens the session (TOKEN_PDV) unless it is open (business unit above 0);
+// `timeout` in seconds. A failed send closes it again; an answer that cannot
+// be read whole raises, keeping the members read before the failure.
 void ObterTokenPdv(int tentativas, int timeout);
 
 using TConfigurarRequisicao = std::function<void(plat::RestRequest&)>;

@@ -172,9 +172,10 @@ HttpResponse Perform(const HttpRequest& req, Sink& sink) {
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, list.get());
 
     CURLcode rc = curl_easy_perform(c);
+    // An answer over the limit was being received: the request had gone out.
     if (sink.overLimit)
         throw EHttpTransportError("Resposta maior que o limite de " + std::to_string(sink.limit) + " bytes", rc,
-                                  sink.statusLine, true);
+                                  sink.statusLine, true, false, true);
     if (rc != CURLE_OK) {
         std::string msg = error[0] ? error : curl_easy_strerror(rc);
         const bool sent = sink.headersOut && sink.bodyOut >= sink.requestBodySize;
@@ -185,6 +186,11 @@ HttpResponse Perform(const HttpRequest& req, Sink& sink) {
 }
 
 }  // namespace
+
+bool IsUnrepeatableHttpFailure(const std::exception& e) {
+    const auto* t = dynamic_cast<const EHttpTransportError*>(&e);
+    return t && t->BodyOverLimit();
+}
 
 std::string HttpResponse::Header(const std::string& name) const {
     for (const auto& [k, v] : headers)

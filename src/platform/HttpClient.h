@@ -10,6 +10,7 @@
 // else the system store (package ca-certificates). No proxy unless the request
 // asks. A compressed answer (acceptEncoding) is decompressed, and the body
 // limit counts decompressed bytes.
+#include <exception>
 #include <string>
 #include <utility>
 #include <vector>
@@ -84,5 +85,8 @@ public:
     // answer without its body.
     virtual HttpResponse Download(const HttpRequest& request, const std::string& filePath);
 };
+
+// A failure that sending again cannot mend: an answer over its limit.
+bool IsUnrepeatableHttpFailure(const std::exception& e);
 
 }  // namespace plat

@@ -275,8 +275,10 @@ void RestRequest::Execute() {
     } catch (const EHttpTransportError& e) {
         if (e.TimedOutAfterSend())
             throw ERESTException(std::string(kRestReceiveTimeoutPrefix) + "The operation timed out");
-        throw ENetHTTPClientException(std::string(e.RequestSent() ? "Error receiving data: " : "Error sending data: ") +
-                                      e.message());
+        // Same failure in the platform's words; what it was stays readable.
+        throw EHttpTransportError(
+            std::string(e.RequestSent() ? "Error receiving data: " : "Error sending data: ") + e.message(),
+            e.CurlCode(), e.StatusLineReceived(), e.BodyOverLimit(), e.TimedOut(), e.RequestSent());
     }
     auto r = std::make_unique<RestResponse>();
     r->status_ = static_cast<int>(answer.status);

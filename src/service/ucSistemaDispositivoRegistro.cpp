@@ -123,14 +123,6 @@ std::string MensagemDispositivo(const plat::PgQuery& q) {
     return plat::WriteJson(mensagem);
 }
 
-// An answer that carries "RET" reports the service's own verdict: anything
-// but "0" is a refusal, whatever the HTTP status said.
-bool RetornoAceito(const std::string& resposta) {
-    const auto json = plat::ParseJson(resposta);
-    if (!json || !json->is_object()) return true;
-    const auto ret = json->find("RET");
-    return ret == json->end() || plat::JsonValueText(*ret) == "0";
-}
 }  // namespace
 
 void TSistemaGerenciamento::RegistrarSistemaDispositivoWEB(const TSistemaDispositivo& pDispositivo) {
@@ -142,7 +134,7 @@ void TSistemaGerenciamento::RegistrarSistemaDispositivoWEB(const TSistemaDisposi
     GravarLog("SistemaGerenciamento - JsonSistemaDispostivo: " + mensagem, true);
 
     std::string resposta;
-    const bool enviado = RequisitarRest(
+    RequisitarRest(
         [&](plat::RestRequest& request) {
             request.SetResource("MOSKARI_PDV/REGISTRO_SISTEMA_DISPOSITIVO");
             request.AddBody(mensagem, "application/json");
@@ -150,11 +142,15 @@ void TSistemaGerenciamento::RegistrarSistemaDispositivoWEB(const TSistemaDisposi
             request.SetTimeout(5000);
         },
         [&](plat::RestResponse& response) {
-            if (response.StatusCode() >= 200 && response.StatusCode() <= 299) resposta = response.Content();
+            const int status = response.StatusCode();
+            if (status >= 200 && status <= 299)
+                resposta = response.Content();
+            else  // a redirect or a refusal is a failure like any other
+                GravarLog("SistemaGerenciamento - RegistrarSistemaDispositivo - falha - HTTP " + std::to_string(status),
+                          true);
         });
-    // The row counts as reported only once the service took it.
-    if (!enviado || !RetornoAceito(resposta)) return;
-
+    // A row that has its central code counts as reported once sent, whatever
+    // the answer; a new one only when the answer carries its code.
     const std::string codigo = std::to_string(q.FieldByName("sid_cd_codigo").AsInteger());
     if (q.FieldByName("sid_cd_sistema_dispositivo").AsInteger() != 0) {
         ExecutaSql("update sistema_dispositivo set sid_bl_integracao = true  where sid_cd_codigo = " + codigo, false);

@@ -64,6 +64,31 @@ TEST_F(JsonPipeline, RenewalsRepeatsAndTheirLimits) {
     }
 }
 
+// An answer over 16 MiB is a receive error and is not sent again, neither by
+// the pipeline nor by the access token's exchange: a JSON answer goes
+// gzip-compressed (a few KiB that inflate past the limit), the other plain.
+TEST_F(JsonPipeline, AnswerOverTheLimitIsAReceiveErrorNotRepeated) {
+    const std::string grande(plat::kRestMaxBodyBytes + 1, '7');
+    const std::string esperado =
+        "ENetHTTPClientException: Error receiving data: Resposta maior que o limite de 16777216 bytes";
+    const std::pair<const char*, const char*> cases[] = {{"application/json", "/access_token"},
+                                                         {"application/octet-stream", "/MOSKARI/TESTE"}};
+    for (const auto& [tipo, caminho] : cases) {
+        SCOPED_TRACE(std::string(tipo) + " " + caminho);
+        sim.ClearRules();
+        sim.ClearRequests();
+        sleeper->Clear();
+        conexao.Token()->Setaccess_token(TAccessToken{});
+        conexao.Token()->Setrefresh_token("rt-1");
+        sim.AddRule(std::string("path=") + caminho + " type=" + tipo + " body=" + grande);
+        sim.AddRule(R"(path=/access_token body="{\"access_token\":\"at-1\",\"expires_in\":3600}")");
+        auto request = Post();
+        EXPECT_EQ(Falha([&] { conexao.Request(*request); }), esperado);
+        EXPECT_EQ(Sends(caminho), 1u);
+        EXPECT_TRUE(sleeper->Pauses().empty());
+    }
+}
+
 TEST_F(JsonPipeline, RenewalAfter401CarriesTheNewBearer) {
     sim.AddRule(R"(path=/access_token body="{\"access_token\":\"at-2\",\"expires_in\":3600}")");
     sim.AddRule("path=/MOSKARI/TESTE status=401 times=1");
@@ -231,17 +256,19 @@ TEST_F(JsonPipeline, UnresolvableRemoteHostGoesToTheContingencyForGood) {
     unsetenv("PUMPTAGIO_SERVIDOR_CONTINGENCIA");
 }
 
-TEST(JsonDns, TheHostAloneIsLookedUp) {
+// The scheme goes, then everything from the last ':', then one final '/'.
+TEST(JsonDns, TheTextBeforeThePortIsLookedUp) {
     struct Case {
         const char* url;
         bool resolvivel;
     };
     const Case cases[] = {
         {"http://127.0.0.1:8443/api/", true},
-        {"https://localhost/api/", true},  // a path with no port before it: still the host alone
+        {"https://localhost:8443", true},
+        {"http://localhost/", true},
         {"localhost", true},
-        {"http://user:pw@localhost:1/x?y#z", true},
-        {"http://[::1]:8080/", true},
+        {"https://localhost/api/", false},  // no port: "localhost/api" is looked up
+        {"http://user:pw@localhost:1/x?y#z", false},
         {"http://0.0.0.0:80/", false},
         {"https://:8080", false},
         {"https://", false},

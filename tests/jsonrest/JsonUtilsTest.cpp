@@ -114,14 +114,25 @@ TEST_F(JsonUtilsTest, SessionPacketTokenFromTheAnswerAndOnlyOnce) {
     EXPECT_EQ(GetJsonConnection().ReadTimeout(), 179);
 }
 
-TEST_F(JsonUtilsTest, SessionOpensOnlyOnAnAnswerReadWhole) {
+// A failed send closes the session again and the next call repeats it; an
+// answer read half-way keeps the members read before the failure, and the
+// session stays open while the business unit is above 0.
+TEST_F(JsonUtilsTest, SessionAnswerReadHalfWayKeepsWhatWasRead) {
     struct Case {
         const char* rule;
-        int sends;  // TOKEN_PDV requests of the failed attempt
+        int sends;      // TOKEN_PDV requests of the failed attempt
+        int rede;       // afterwards
+        int unidade;    // afterwards
+        bool repeated;  // the next call sends again
     } cases[] = {
-        {R"(path=/MOSKARI_PDV/TOKEN_PDV times=1 body="{\"TOK_CD_REDE\":1,\"TOK_CD_UNIDADE_NEGOCIO\":1}")", 1},
-        {"path=/MOSKARI_PDV/TOKEN_PDV times=1 body=nada type=text/plain", 1},
-        {"path=/MOSKARI_PDV/TOKEN_PDV times=2 answer=close", 2},
+        {R"(path=/MOSKARI_PDV/TOKEN_PDV times=1 body="{\"TOK_CD_REDE\":7,\"TOK_CD_UNIDADE_NEGOCIO\":3}")", 1, 7, 3,
+         false},
+        // Not JSON: the business unit of the packet stays.
+        {"path=/MOSKARI_PDV/TOKEN_PDV times=1 body=nada type=text/plain", 1, 0, 1, false},
+        // Past 32 bits the unit is refused, not cut to another one (5).
+        {R"(path=/MOSKARI_PDV/TOKEN_PDV times=1 body="{\"TOK_CD_REDE\":7,\"TOK_CD_UNIDADE_NEGOCIO\":4294967301}")", 1,
+         7, 1, false},
+        {"path=/MOSKARI_PDV/TOKEN_PDV times=2 answer=close", 2, 0, 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rule);
@@ -130,14 +141,17 @@ TEST_F(JsonUtilsTest, SessionOpensOnlyOnAnAnswerReadWhole) {
         sim_.ClearRequests();
         sim_.AddRule(c.rule);
         EXPECT_ANY_THROW(ObterTokenPdv(1, 5));
-        EXPECT_EQ(GetJsonConnection().Token()->unidade_negocio(), 0);
+        const auto token = GetJsonConnection().Token();
+        EXPECT_EQ(token->rede(), c.rede);
+        EXPECT_EQ(token->unidade_negocio(), c.unidade);
+        EXPECT_EQ(token->usuario(), 0);
+        EXPECT_EQ(token->refresh_token(), "");
         EXPECT_EQ(sim_.Requests().size(), static_cast<size_t>(c.sends));
         EXPECT_EQ(GetJsonConnection().TentativaRequisicao(), 3);
         EXPECT_EQ(GetJsonConnection().ReadTimeout(), 179);
-        // The next call tries again, and the good answer opens the session.
         ObterTokenPdv(1, 5);
-        EXPECT_EQ(sim_.Requests().size(), static_cast<size_t>(c.sends + 1));
-        EXPECT_EQ(GetJsonConnection().Token()->unidade_negocio(), 1);
+        EXPECT_EQ(sim_.Requests().size(), static_cast<size_t>(c.sends + (c.repeated ? 1 : 0)));
+        EXPECT_EQ(token->unidade_negocio(), c.repeated ? 1 : c.unidade);
     }
 }
 

@@ -367,7 +367,14 @@ TEST(RestAnswers, AnswerOver16MiBIsRefused) {
         RestRequest big(&client);
         big.SetResource("grande");
         big.SetAcceptEncoding(encoding);
-        EXPECT_THROW(big.Execute(), plat::ENetHTTPClientException) << encoding;
+        try {
+            big.Execute();
+            ADD_FAILURE() << encoding << ": no error";
+        } catch (const plat::EHttpTransportError& e) {
+            // Refused while it was being received.
+            EXPECT_EQ(e.message(), "Error receiving data: Resposta maior que o limite de 16777216 bytes") << encoding;
+            EXPECT_TRUE(plat::IsUnrepeatableHttpFailure(e));
+        }
         EXPECT_EQ(big.Response(), nullptr);
     }
 }

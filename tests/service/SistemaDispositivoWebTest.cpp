@@ -116,7 +116,7 @@ TEST_F(SistemaDispositivoWebTest, NewRowIsReportedAndTheNextPassSendsItsCentralC
     EXPECT_EQ(Updates().back(), "update sistema_dispositivo set sid_bl_integracao = true  where sid_cd_codigo = 1");
 }
 
-TEST_F(SistemaDispositivoWebTest, RowCountsAsReportedOnlyWhenTheServiceTookIt) {
+TEST_F(SistemaDispositivoWebTest, ARowWithItsCentralCodeIsReportedWhateverTheAnswer) {
     struct Case {
         const char* central;  // "null" or a code already stored
         const char* rule;     // answer of the registration; "" for the service's own
@@ -126,12 +126,12 @@ TEST_F(SistemaDispositivoWebTest, RowCountsAsReportedOnlyWhenTheServiceTookIt) {
         {"null", R"(body="{\"RET\":0,\"OBJ\":{}}")", "|false"},
         {"null", R"(body="{\"RET\":0,\"OBJ\":{\"SID_CD_SISTEMA_DISPOSITIVO\":0}}")", "|false"},
         {"null", R"(body="{\"RET\":0,\"OBJ\":{\"SID_CD_SISTEMA_DISPOSITIVO\":\"x\"}}")", "|false"},
-        {"null", R"(body="{\"RET\":1,\"OBJ\":{\"SID_CD_SISTEMA_DISPOSITIVO\":58}}")", "|false"},
+        {"null", R"(body="{\"RET\":1,\"OBJ\":{\"SID_CD_SISTEMA_DISPOSITIVO\":58}}")", "58|true"},
         {"null", "status=500 header.X-Vorantel-Erro-Codigo=9", "|false"},
         {"null", "status=404", "|false"},
         {"57", "", "57|true"},
-        {"57", "status=500 header.X-Vorantel-Erro-Codigo=9", "57|false"},
-        {"57", R"(body="{\"RET\":2,\"MEN\":\"recusado\"}")", "57|false"},
+        {"57", "status=500 header.X-Vorantel-Erro-Codigo=9", "57|true"},
+        {"57", R"(body="{\"RET\":2,\"MEN\":\"recusado\"}")", "57|true"},
         {"57", "body=aceito type=text/plain", "57|true"},
     };
     int n = 0;
@@ -159,6 +159,25 @@ TEST_F(SistemaDispositivoWebTest, RowCountsAsReportedOnlyWhenTheServiceTookIt) {
     const size_t antes = sim_.Requests().size();
     sistema_->RegistrarSistemaDispositivoWEB(ausente);
     EXPECT_EQ(sim_.Requests().size(), antes);
+}
+
+TEST_F(SistemaDispositivoWebTest, AnswerOutside2xxIsLoggedWithItsStatus) {
+    const char* rules[] = {"status=302 header.Location=https://outro.invalid/registro", "status=400", "status=404",
+                           "status=500 header.X-Vorantel-Erro-Codigo=9"};
+    int n = 0;
+    for (const char* rule : rules) {
+        SCOPED_TRACE(rule);
+        sim_.ClearRules();
+        sim_.AddRule(std::string("path=") + kRegistro + " times=1 " + rule);
+        const std::string codigo = Query(
+            "insert into sistema_dispositivo (sid_ds_sistema, sid_ds_dispositivo_mac) values ('Pumptagio', 'mac-" +
+            std::to_string(++n) + "') returning sid_cd_codigo");
+        TSistemaDispositivo dispositivo;
+        dispositivo.sid_cd_codigo = std::stoi(codigo);
+        sistema_->RegistrarSistemaDispositivoWEB(dispositivo);
+        const std::string status = std::string(rule).substr(7, 3);
+        EXPECT_EQ(log_.Count("SistemaGerenciamento - RegistrarSistemaDispositivo - falha - HTTP " + status), 1);
+    }
 }
 
 TEST_F(SistemaDispositivoWebTest, FailedReportIsLoggedMaskedAndThePassGoesOn) {
