@@ -2,7 +2,8 @@
 // file logger, from 1 and 8 threads. Every run is timed until its lines are in
 // the file: the queued writer until FreeFastLogger has drained it, spdlog
 // until its thread pool has. The writers take turns in rotating order, round
-// after round, so that a busy machine weighs on all of them alike.
+// after round, so that a busy machine weighs on all of them alike. Neither
+// asynchronous queue fills in a run: spdlog's holds all of a run's lines.
 //   bench_log [rounds] [lines per run] [direct|queued|"spdlog async"]
 //   (defaults 15 rounds, 80000 lines, all three writers)
 #include <spdlog/async.h>
@@ -78,10 +79,15 @@ double Fila(int threads, int total) {
         threads, total, [] { GravarLog(kMensagem, true); }, [] { FreeFastLogger(); });
 }
 
+// spdlog's queue holds every line of a run, so that it never fills and blocks
+// the callers: the queued writer's queue is unbounded, and a full queue would
+// time spdlog's blocking rather than its writing.
+size_t FilaSpdlog(int total) { return std::max<size_t>(131072, static_cast<size_t>(total)); }
+
 double Spdlog(int threads, int total, const std::string& arquivo) {
     // The same text our writers write: accents removed, the same stamp and line end.
     const std::string texto = RemoverAcentos(kMensagem);
-    auto pool = std::make_shared<spdlog::details::thread_pool>(8192, 1);
+    auto pool = std::make_shared<spdlog::details::thread_pool>(FilaSpdlog(total), 1);
     auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(arquivo);
     auto logger = std::make_shared<spdlog::async_logger>("bench", sink, pool, spdlog::async_overflow_policy::block);
     logger->set_formatter(std::make_unique<spdlog::pattern_formatter>(
@@ -125,6 +131,8 @@ int main(int argc, char** argv) {
     BenchRoot root;
     const std::string arquivo = GetArquivoLog();
     std::printf("bench_log: %d rounds of %d lines per writer; message \"%s\"\n", rodadas, linhas, kMensagem.c_str());
+    std::printf("queues: queued writer unbounded (64 KB blocks); spdlog async %zu slots (never full in a run)\n",
+                FilaSpdlog(linhas));
 
     for (int threads : {1, 8}) {
         // Lines per second of each writer, per round.

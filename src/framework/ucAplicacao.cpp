@@ -2,7 +2,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -10,6 +12,7 @@
 
 #include "framework/ucGlobal.h"
 #include "framework/ucLog.h"
+#include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/MemDataset.h"
 #include "platform/Paths.h"
@@ -111,9 +114,8 @@ void GetEXEVersionData(const std::string& psArquivo) {
 }
 
 namespace {
-// Read afresh at every call, but cheaply: it runs on every generated key.
 // TracerPid is among the first lines of /proc/self/status.
-bool DebuggerAttached() {
+bool TracerPresente() {
     const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     char buf[4096];
@@ -140,6 +142,28 @@ bool DebuggerAttached() {
         linha = fim + 1;
     }
     return false;
+}
+}  // namespace
+
+namespace {
+// It runs on every generated key, and reading /proc costs tens of microseconds:
+// the reading is kept for a second of the monotonic clock, so a debugger that
+// attaches is seen within a second. A clock that went back (a test's own)
+// reads afresh.
+std::atomic<int64_t> gTracerLidoEm{0};  // steady ticks of the last reading; 0: never
+std::atomic<bool> gTracerLido{false};
+
+bool DebuggerAttached() {
+    using namespace std::chrono;
+    const int64_t agora = plat::SystemClock().Monotonic().time_since_epoch().count();
+    const int64_t lidoEm = gTracerLidoEm.load(std::memory_order_acquire);
+    const int64_t umSegundo = duration_cast<steady_clock::duration>(seconds(1)).count();
+    if (lidoEm != 0 && agora >= lidoEm && agora - lidoEm < umSegundo)
+        return gTracerLido.load(std::memory_order_relaxed);
+    const bool presente = TracerPresente();
+    gTracerLido.store(presente, std::memory_order_relaxed);
+    gTracerLidoEm.store(agora == 0 ? 1 : agora, std::memory_order_release);
+    return presente;
 }
 }  // namespace
 

@@ -148,6 +148,14 @@ void TMapaEntidade::Finalizar() {
             }
         }
     }
+    FPlanoInsercao.Tabela = NomeTabela();
+    FPlanoInsercao.Chave = NomeChave();
+    FPlanoInsercao.ColunasMaiusculas.clear();
+    FPlanoInsercao.EhChave.clear();
+    for (const TColuna& c : Colunas) {
+        FPlanoInsercao.ColunasMaiusculas.push_back(plat::UpperCase(c.Nome));
+        FPlanoInsercao.EhChave.push_back(c.Nome == FPlanoInsercao.Chave);
+    }
 }
 
 // ---- TGenericEntity ----------------------------------------------------------

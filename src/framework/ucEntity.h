@@ -150,10 +150,23 @@ public:
     // The property of that name, letter case ignored; null when none.
     const TPropriedade* Propriedade(const std::string& nome) const;
     const TPropriedade& PropriedadeDe(const TColuna& c) const { return Propriedades[c.Propriedade]; }
-    // Fills Colunas from the properties' attributes and indexes the names.
+    // Fills Colunas from the properties' attributes, indexes the names and
+    // lays out the insert plan.
     void Finalizar();
 
+    // What every insert of the class computes but its values, kept from
+    // Finalizar: the statement's head, and per column (as Colunas) its name
+    // in upper case and whether it is the key.
+    struct TPlanoInsercao {
+        std::string Tabela;
+        std::string Chave;
+        std::vector<std::string> ColunasMaiusculas;
+        std::vector<bool> EhChave;
+    };
+    const TPlanoInsercao& PlanoInsercao() const { return FPlanoInsercao; }
+
 private:
+    TPlanoInsercao FPlanoInsercao;
     // Lower-case name -> index into Propriedades, as Finalizar left them:
     // a packet of hundreds of names is loaded by look-ups, not scans.
     std::unordered_map<std::string, std::size_t> FPorNome;

@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 
@@ -119,88 +121,102 @@ void TFastLogger::Reabrir() {
 void TFastLogger::Log(const std::string& Msg) {
     const std::string_view stamp = CarimboLog();
     const size_t length = stamp.size() + Msg.size() + 2;
-    const size_t record = sizeof(length) + length;
     std::lock_guard<std::mutex> lock(FQueueLock);
     if (!FActive) return;
-    if (FQueue.empty() || (!FQueue.back().empty() && FQueue.back().size() + record > kBlockBytes)) {
+    if (FQueue.empty() || (!FQueue.back().texto.empty() && FQueue.back().texto.size() + length > kBlockBytes)) {
         if (FSpareBlocks.empty()) {
-            FQueue.emplace_back().reserve(kBlockBytes);
+            Bloco& novo = FQueue.emplace_back();
+            novo.texto.reserve(kBlockBytes);
+            novo.fins.reserve(kBlockBytes / 64);
         } else {
             FQueue.push_back(std::move(FSpareBlocks.back()));
             FSpareBlocks.pop_back();
         }
     }
-    std::string& block = FQueue.back();
-    block.append(reinterpret_cast<const char*>(&length), sizeof(length));
-    block.append(stamp);
-    block.append(Msg);
-    block.append("\r\n", 2);
+    Bloco& block = FQueue.back();
+    block.texto.append(stamp);
+    block.texto.append(Msg);
+    block.texto.append("\r\n", 2);
+    block.fins.push_back(block.texto.size());
 }
 
-bool TFastLogger::FlushBuffer() {
-    if (FBuffer.empty()) return true;
-    bool ok = FFile >= 0 && WriteAll(FFile, FBuffer.data(), FBuffer.size());
-    FBuffer.clear();
+bool TFastLogger::WritePending() {
+    bool ok = FFile >= 0;
+    for (size_t i = 0; ok && i < FPendente.size();) {
+        const int count = static_cast<int>(std::min<size_t>(FPendente.size() - i, IOV_MAX));
+        const ssize_t n = ::writev(FFile, &FPendente[i], count);
+        if (n < 0) {
+            ok = errno == EINTR;
+            continue;
+        }
+        // A short write goes on from where it stopped.
+        auto left = static_cast<size_t>(n);
+        for (; i < FPendente.size() && left >= FPendente[i].iov_len; ++i) left -= FPendente[i].iov_len;
+        if (left > 0) {
+            FPendente[i].iov_base = static_cast<char*>(FPendente[i].iov_base) + left;
+            FPendente[i].iov_len -= left;
+        }
+    }
+    FPendente.clear();
     return ok;
 }
 
-bool TFastLogger::WriteBuffered(std::string_view text) {
-    if (FBuffer.size() + text.size() > 4096 && !FlushBuffer()) return false;
-    FBuffer += text;
-    return true;
+bool TFastLogger::RotacaoAdiada() const {
+    return FRotacaoFalhou && plat::SystemClock().Monotonic() < FProximaRotacao;
+}
+
+void TFastLogger::WriteBatch() {
+    FPendente.clear();
+    for (const Bloco& block : FLote) {
+        const char* texto = block.texto.data();
+        size_t inicio = 0;  // of the block's text not yet taken
+        for (auto fim = block.fins.begin(); fim != block.fins.end();) {
+            // The first line whose end takes the file to the threshold: the
+            // rotation falls right after it. Before it, whole runs of lines
+            // go as one piece.
+            const std::uintmax_t falta = FTamanho >= FMaxBytes ? 0 : FMaxBytes - FTamanho;
+            const auto alvo = std::lower_bound(fim, block.fins.end(), inicio + falta);
+            const size_t ate = alvo == block.fins.end() ? block.texto.size() : *alvo;
+            FPendente.push_back({const_cast<char*>(texto + inicio), ate - inicio});
+            FTamanho += ate - inicio;
+            inicio = ate;
+            if (alvo == block.fins.end()) break;
+            fim = alvo + 1;
+            if (RotacaoAdiada()) continue;  // meanwhile the lines go on into the current file
+            // This pass's lines are lost when a write fails, as a failed write loses them.
+            if (!WritePending()) return;
+            CheckRotate();
+            if (FFile < 0) return;
+        }
+    }
+    WritePending();
 }
 
 void TFastLogger::ProcessQueue() {
     std::lock_guard<std::recursive_mutex> write(FWriteLock);
     if (!FActive) return;
-    std::vector<std::string> batch;
     {
         std::lock_guard<std::mutex> lock(FQueueLock);
-        batch.swap(FQueue);
+        FLote.swap(FQueue);
     }
-    if (batch.empty()) return;
+    if (FLote.empty()) return;
     // Without a file the batch is dropped; the service's cycle calls Reabrir.
-    if (FFile >= 0 && FollowPath()) {
-        bool stop = false;
-        for (const std::string& block : batch) {
-            for (size_t pos = 0; pos < block.size() && !stop;) {
-                size_t length;
-                std::memcpy(&length, block.data() + pos, sizeof(length));
-                pos += sizeof(length);
-                const std::string_view line(block.data() + pos, length);
-                pos += length;
-                if (!WriteBuffered(line)) {
-                    stop = true;  // this pass's lines are lost, as a failed write loses them
-                    break;
-                }
-                FTamanho += length;
-                if (FTamanho >= FMaxBytes) {
-                    FlushBuffer();
-                    CheckRotate();
-                    stop = FFile < 0;
-                }
-            }
-            if (stop) break;
-        }
-        FlushBuffer();
-    }
-    const size_t keep = std::clamp(batch.size(), kMinSpareBlocks, kMaxSpareBlocks);
+    if (FFile >= 0 && FollowPath()) WriteBatch();
+    const size_t keep = std::clamp(FLote.size(), kMinSpareBlocks, kMaxSpareBlocks);
     std::lock_guard<std::mutex> lock(FQueueLock);
-    for (std::string& block : batch) {
+    for (Bloco& block : FLote) {
         // A block stretched by a long line is freed.
-        if (FSpareBlocks.size() >= keep || block.capacity() > kBlockBytes) continue;
-        block.clear();
+        if (FSpareBlocks.size() >= keep || block.texto.capacity() > kBlockBytes) continue;
+        block.texto.clear();
+        block.fins.clear();
         FSpareBlocks.push_back(std::move(block));
     }
+    FLote.clear();
     // Once a burst is over, its blocks are freed.
     if (FSpareBlocks.size() > keep) FSpareBlocks.resize(keep);
 }
 
-void TFastLogger::Flush() {
-    std::lock_guard<std::recursive_mutex> write(FWriteLock);
-    ProcessQueue();
-    FlushBuffer();
-}
+void TFastLogger::Flush() { ProcessQueue(); }
 
 void TFastLogger::CheckRotate() {
     if (FTamanho < FMaxBytes) return;

@@ -2,6 +2,8 @@
 // The queued log writer: callers only stamp and enqueue a line; one writer
 // thread drains the queue into the log file every 50 ms. The hot path never
 // waits for the disk: the queue has its own short lock, the file its own.
+#include <sys/uio.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -46,12 +48,22 @@ private:
     static constexpr size_t kMinSpareBlocks = 16;
     static constexpr size_t kMaxSpareBlocks = 256;
 
+    // The queue's unit: stamped lines back to back, as they go into the file,
+    // and where each ends (a message may hold line breaks of its own). A
+    // block's text goes to the file as it stands; the ends only say where a
+    // rotation falls.
+    struct Bloco {
+        std::string texto;
+        std::vector<size_t> fins;
+    };
+
     // The rest below run with FWriteLock held.
-    bool OpenFile(bool truncate);               // as at start: folder, first line, append
-    bool FollowPath();                          // the path still names the open file
-    void CheckRotate();                         // rotates when the counted size reached the threshold
-    bool WriteBuffered(std::string_view text);  // through the 4096-byte buffer
-    bool FlushBuffer();
+    bool OpenFile(bool truncate);  // as at start: folder, first line, append
+    bool FollowPath();             // the path still names the open file
+    bool RotacaoAdiada() const;    // a failed rotation waits for its next attempt
+    void CheckRotate();            // rotates when the counted size reached the threshold
+    bool WritePending();           // FPendente in one writev (IOV_MAX pieces at a time)
+    void WriteBatch();
     void CloseFile();
     void Execute();
 
@@ -63,12 +75,13 @@ private:
     std::uintmax_t FTamanho = 0;
     bool FRotacaoFalhou = false;
     std::chrono::steady_clock::time_point FProximaRotacao{};
-    std::string FBuffer;
-    // The queue: blocks of records, each a line's length (a message may hold
-    // line breaks of its own) and the stamped line. No allocation per line,
-    // and a growing queue never copies what it holds.
-    std::vector<std::string> FQueue;
-    std::vector<std::string> FSpareBlocks;  // emptied blocks of earlier batches
+    // The batch being written and its pieces of text not yet written; both
+    // keep their room from one batch to the next.
+    std::vector<Bloco> FLote;
+    std::vector<iovec> FPendente;
+    // No allocation per line, and a growing queue never copies what it holds.
+    std::vector<Bloco> FQueue;
+    std::vector<Bloco> FSpareBlocks;  // emptied blocks of earlier batches
     std::mutex FQueueLock;
     std::recursive_mutex FWriteLock;
     std::atomic<bool> FActive{true};

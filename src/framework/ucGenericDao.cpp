@@ -1,5 +1,6 @@
 #include "framework/ucGenericDao.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "framework/ucGlobal.h"
@@ -27,29 +28,96 @@ bool ChaveNumerica(const std::string& g) {
 
 void LogarSql(const std::string& prefixo, const std::string& sql) { GravarLog(prefixo + MascararSql(sql)); }
 
-// A number as SQL reads it: plain decimal digits with a point. NaN and the
-// infinities have no such form (bare, the server would read NAN or INF as a
-// column name) and the general form's exponent is spelled out.
-std::string DecimalSql(double d) {
-    std::string texto = plat::FloatToStr(d, '.');
-    if (!std::isfinite(d)) throw plat::EConvertError("'" + texto + "' is not a finite floating point value");
-    const size_t e = texto.find('E');
-    if (e == std::string::npos) return texto;
-    const bool negativo = texto[0] == '-';
-    std::string digitos;
-    for (size_t i = negativo ? 1 : 0; i < e; ++i)
-        if (texto[i] != '.') digitos += texto[i];
-    // The point stands after the first digit, moved by the exponent.
-    const long ponto = 1 + std::stol(texto.substr(e + 1));
-    std::string out = negativo ? "-" : "";
-    if (ponto <= 0) {
-        out += "0." + std::string(static_cast<size_t>(-ponto), '0') + digitos;
-    } else if (static_cast<size_t>(ponto) >= digitos.size()) {
-        out += digitos + std::string(static_cast<size_t>(ponto) - digitos.size(), '0');
-    } else {
-        out += digitos.substr(0, static_cast<size_t>(ponto)) + "." + digitos.substr(static_cast<size_t>(ponto));
+// A number as SQL reads it: plain decimal digits with a point, the 15
+// significant digits of FloatToStr with its exponent (if any) spelled out.
+// NaN and the infinities have no such form (bare, the server would read NAN
+// or INF as a column name).
+void AcrescentarDecimalSql(std::string& out, double d) {
+    if (!std::isfinite(d))
+        throw plat::EConvertError("'" + plat::FloatToStr(d, '.') + "' is not a finite floating point value");
+    if (d == 0) {
+        out += '0';  // negative zero too
+        return;
     }
-    return out;
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific, 14);
+    const char* p = buf;
+    if (*p == '-') {
+        out += '-';
+        ++p;
+    }
+    char digitos[16];
+    size_t n = 0;
+    for (; *p != 'e'; ++p)
+        if (*p != '.') digitos[n++] = *p;
+    while (n > 1 && digitos[n - 1] == '0') --n;
+    int expoente = 0;
+    std::from_chars(p + (p[1] == '+' ? 2 : 1), res.ptr, expoente);
+    // The point stands after the first digit, moved by the exponent.
+    const long ponto = 1L + expoente;
+    if (ponto <= 0) {
+        out += "0.";
+        out.append(static_cast<size_t>(-ponto), '0');
+        out.append(digitos, n);
+    } else if (static_cast<size_t>(ponto) >= n) {
+        out.append(digitos, n);
+        out.append(static_cast<size_t>(ponto) - n, '0');
+    } else {
+        out.append(digitos, static_cast<size_t>(ponto));
+        out += '.';
+        out.append(digitos + ponto, n - static_cast<size_t>(ponto));
+    }
+}
+
+// GetValueFieldSql appended to `out`.
+void AcrescentarValorSql(std::string& out, const TValor& v, int casas, bool pZeroComoNull, bool pForeignKey,
+                         bool pComVirgula) {
+    auto data = [&](const char* formato) {
+        const double d = v.AsFloat();
+        out += d == 0 ? std::string("null") : QuotedStr(plat::FormatDateTime(formato, d));
+    };
+    switch (v.Tipo()) {
+        case TTipoPropriedade::DateTime:
+            data("dd/mm/yyyy hh:nn:ss");
+            break;
+        case TTipoPropriedade::Time:
+            data("hh:nn:ss");
+            break;
+        case TTipoPropriedade::Date:
+            data("yyyy-mm-dd");
+            break;
+        case TTipoPropriedade::Integer:
+        case TTipoPropriedade::Int64: {
+            const std::int64_t n = v.AsInt64();
+            if (n == 0 && (pZeroComoNull || pForeignKey)) {
+                out += " null";
+            } else {
+                char buf[24];
+                out.append(buf, std::to_chars(buf, buf + sizeof buf, n).ptr);
+            }
+            break;
+        }
+        case TTipoPropriedade::String: {
+            const std::string s = v.AsString();
+            out += s.empty() ? std::string("null") : QuotedStr(s);
+            break;
+        }
+        case TTipoPropriedade::Boolean:
+            out += v.AsBoolean() ? "true" : "false";
+            break;
+        case TTipoPropriedade::Float: {
+            double d = v.AsFloat();
+            if (casas > 0 && std::isfinite(d)) d = TruncarCasas(casas, d);
+            AcrescentarDecimalSql(out, d);
+            break;
+        }
+        case TTipoPropriedade::Bytes:
+            out += "decode('" + plat::EncodeBase64(v.AsBytes()) + "', 'base64') ";
+            break;
+        default:
+            throw plat::Exception(kTipoNaoSuportado);
+    }
+    if (pComVirgula) out += ',';
 }
 
 bool Contem(const std::vector<std::string>& nomes, const std::string& nome) {
@@ -71,38 +139,9 @@ bool TGenericDAOBase::IsKeyField(const std::string& coluna) const { return mapa_
 
 std::string TGenericDAOBase::GetValueFieldSql(const TValor& v, int casas, bool pZeroComoNull, bool pForeignKey,
                                               bool pComVirgula) {
-    const std::string sufixo = pComVirgula ? "," : "";
-    auto data = [&](const char* formato) {
-        double d = v.AsFloat();
-        return (d == 0 ? std::string("null") : QuotedStr(plat::FormatDateTime(formato, d))) + sufixo;
-    };
-    switch (v.Tipo()) {
-        case TTipoPropriedade::DateTime:
-            return data("dd/mm/yyyy hh:nn:ss");
-        case TTipoPropriedade::Time:
-            return data("hh:nn:ss");
-        case TTipoPropriedade::Date:
-            return data("yyyy-mm-dd");
-        case TTipoPropriedade::Integer:
-        case TTipoPropriedade::Int64: {
-            std::int64_t n = v.AsInt64();
-            return (n == 0 && (pZeroComoNull || pForeignKey) ? std::string(" null") : std::to_string(n)) + sufixo;
-        }
-        case TTipoPropriedade::String: {
-            const std::string s = v.AsString();
-            return (s.empty() ? std::string("null") : QuotedStr(s)) + sufixo;
-        }
-        case TTipoPropriedade::Boolean:
-            return std::string(v.AsBoolean() ? "true" : "false") + sufixo;
-        case TTipoPropriedade::Float: {
-            double d = v.AsFloat();
-            if (casas > 0 && std::isfinite(d)) d = TruncarCasas(casas, d);
-            return DecimalSql(d) + sufixo;
-        }
-        case TTipoPropriedade::Bytes:
-            return "decode('" + plat::EncodeBase64(v.AsBytes()) + "', 'base64') " + sufixo;
-    }
-    throw plat::Exception(kTipoNaoSuportado);
+    std::string out;
+    AcrescentarValorSql(out, v, casas, pZeroComoNull, pForeignKey, pComVirgula);
+    return out;
 }
 
 std::string TGenericDAOBase::GetKeyGenerateValue() {
@@ -121,36 +160,47 @@ std::string TGenericDAOBase::GetFieldSql(const std::string& psSql) {
 std::string TGenericDAOBase::SqlInsert(TGenericEntity& obj, bool pValorZeroComoNull,
                                        const std::string& psListaCamposDesconsiderar,
                                        const std::vector<std::string>& pCamposVazioComoTexto) {
-    const std::string chave = GetNameKeyField();
+    const TMapaEntidade::TPlanoInsercao& plano = mapa_.PlanoInsercao();
     std::string gerada = GetKeyGenerateValue();
     const bool zeroComoNull = pValorZeroComoNull || ValorZeradoComoNull();
     const std::string lista = plat::UpperCase(psListaCamposDesconsiderar);
-    std::string campos, valores;
-    for (const TColuna& c : mapa_.Colunas) {
+    std::string sql = "INSERT INTO " + plano.Tabela + " ( ";
+    std::string valores;
+    valores.reserve(256);
+    bool algum = false;
+    for (size_t i = 0; i < mapa_.Colunas.size(); ++i) {
+        const TColuna& c = mapa_.Colunas[i];
         const TPropriedade& prop = mapa_.PropriedadeDe(c);
         const TValor valor = prop.Ler(obj);
         if (valor.IsEmpty()) continue;
-        campos += c.Nome + ",";
-        if (c.Nome == chave && !gerada.empty() && !lista.empty()) {
-            const std::string col = plat::UpperCase(c.Nome);
+        sql += c.Nome;
+        sql += ',';
+        algum = true;
+        const bool chave = plano.EhChave[i];
+        if (chave && !gerada.empty() && !lista.empty()) {
+            const std::string& col = plano.ColunasMaiusculas[i];
             if (lista == col || lista.find(col + ",") != std::string::npos ||
                 lista.find(col + ";") != std::string::npos)
                 gerada.clear();
         }
-        if (c.Nome != chave || gerada.empty()) {
+        if (!chave || gerada.empty()) {
             if (valor.Tipo() == TTipoPropriedade::String && valor.AsString().empty() &&
                 Contem(pCamposVazioComoTexto, c.Nome))
                 valores += "'',";
             else
-                valores += GetValueFieldSql(valor, c.Casas, zeroComoNull, c.ForeignKey, true);
+                AcrescentarValorSql(valores, valor, c.Casas, zeroComoNull, c.ForeignKey, true);
             continue;
         }
         GravarChaveGerada(prop, obj, gerada);
-        valores += gerada + ",";
+        valores += gerada;
+        valores += ',';
     }
-    if (!campos.empty()) campos.pop_back();
+    if (algum) sql.pop_back();
     if (!valores.empty()) valores.pop_back();
-    return "INSERT INTO " + GetNameTable() + " ( " + campos + " ) VALUES ( " + valores + " ) ";
+    sql += " ) VALUES ( ";
+    sql += valores;
+    sql += " ) ";
+    return sql;
 }
 
 void TGenericDAOBase::GravarChaveGerada(const TPropriedade& prop, TGenericEntity& obj, const std::string& gerada) {

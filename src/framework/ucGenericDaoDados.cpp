@@ -44,11 +44,13 @@ bool TGenericDAOBase::IncluirDadosEntidade(TGenericEntity& obj, bool pbGerarChav
     const std::string chave = GetNameKeyField();
     const std::string gerada = pbGerarChave ? GetKeyGenerateValueDados() : "";
     const std::vector<std::string> fora = EntradasListaCampos(psListaCamposDesconsiderar);
+    const std::vector<std::string>& maiusculas = mapa_.PlanoInsercao().ColunasMaiusculas;
     std::string campos, valores;
-    for (const TColuna& c : mapa_.Colunas) {
+    for (size_t i = 0; i < mapa_.Colunas.size(); ++i) {
+        const TColuna& c = mapa_.Colunas[i];
         const TPropriedade& prop = mapa_.PropriedadeDe(c);
         const TValor valor = prop.Ler(obj);
-        if (valor.IsEmpty() || NaLista(fora, c.Nome)) continue;
+        if (valor.IsEmpty() || std::find(fora.begin(), fora.end(), maiusculas[i]) != fora.end()) continue;
         campos += c.Nome + ",";
         if (c.Nome == chave && !gerada.empty()) {
             GravarChaveGerada(prop, obj, gerada);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <string>
 
 #include "framework/TestEntities.h"
 #include "framework/ucGenericDao.h"
@@ -127,7 +129,7 @@ TEST_F(GenericDaoTest, FloatsAreWrittenInPlainDecimalAndNonFiniteOnesRefused) {
     plat::FormatSettings().DecimalSeparator = ',';
     struct Case {
         double valor;
-        const char* literal;
+        std::string literal;
     } cases[] = {
         {50.5, "50.5"},
         {1e20, "100000000000000000000"},
@@ -137,6 +139,24 @@ TEST_F(GenericDaoTest, FloatsAreWrittenInPlainDecimalAndNonFiniteOnesRefused) {
         {0.00001, "0.00001"},
         {1.5e-7, "0.00000015"},
         {-1.25e-9, "-0.00000000125"},
+        // Integers, halves, the smallest steps and the ends of the range:
+        // 15 significant digits, trailing zeros dropped.
+        {0.0, "0"},
+        {-0.0, "0"},
+        {1.0, "1"},
+        {-7.0, "-7"},
+        {123456789012345.0, "123456789012345"},
+        {0.5, "0.5"},
+        {-2.5, "-2.5"},
+        {1048576.5, "1048576.5"},
+        {1.0 / 3, "0.333333333333333"},
+        {1e-7, "0.0000001"},
+        {9.999999999999999e-6, "0.00001"},
+        {99999999999999.99, "100000000000000"},
+        {std::numeric_limits<double>::max(), "179769313486232" + std::string(294, '0')},
+        {std::numeric_limits<double>::lowest(), "-179769313486232" + std::string(294, '0')},
+        {std::numeric_limits<double>::min(), "0." + std::string(307, '0') + "22250738585072"},
+        {std::numeric_limits<double>::denorm_min(), "0." + std::string(323, '0') + "494065645841247"},
     };
     for (const auto& c : cases) {
         const std::string literal = TGenericDAOBase::GetValueFieldSql(TValor(c.valor), 0, false, false, false);

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -11,6 +12,7 @@
 
 #include "framework/ucGlobal.h"
 #include "framework/ucLog.h"
+#include "platform/Clock.h"
 #include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
 #include "platform/HostInfo.h"
@@ -132,21 +134,39 @@ TEST(RunSwitches, ExisteParametroIsExactAndIsDebugLooksEverywhere) {
     EXPECT_FALSE(IsDebug(false));
 }
 
-TEST(RunSwitches, IsDebugSeesATracerFromTheNextCallOn) {
-    // A child becomes traced by this process; it answers through its exit code.
+TEST(RunSwitches, IsDebugSeesATracerWithinASecond) {
+    // The reading of the tracer is kept for a second of the monotonic clock;
+    // a clock of the test's own moves it on. A child becomes traced by this
+    // process and answers through its exit code.
+    class RelogioParado : public plat::Clock {
+    public:
+        explicit RelogioParado(std::chrono::steady_clock::time_point inicio) : agora_(inicio) {}
+        std::chrono::steady_clock::time_point Monotonic() const override { return agora_; }
+        void Avancar(std::chrono::milliseconds ms) { agora_ += ms; }
+
+    private:
+        std::chrono::steady_clock::time_point agora_;
+    };
+    auto relogio = std::make_shared<RelogioParado>(std::chrono::steady_clock::now() + std::chrono::hours(1));
+    plat::SetClock(relogio);
     const pid_t filho = fork();
-    ASSERT_GE(filho, 0);
     if (filho == 0) {
         const bool antes = IsDebug(true);
         if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(77);
-        const bool depois = IsDebug(true);
-        _exit(!antes && depois ? 0 : 1);
+        const bool logoDepois = IsDebug(true);
+        relogio->Avancar(std::chrono::milliseconds(999));
+        const bool quaseUmSegundo = IsDebug(true);
+        relogio->Avancar(std::chrono::milliseconds(1));
+        const bool umSegundo = IsDebug(true);
+        _exit(!antes && !logoDepois && !quaseUmSegundo && umSegundo ? 0 : 1);
     }
+    plat::SetClock(nullptr);
+    ASSERT_GE(filho, 0);
     int status = 0;
     ASSERT_EQ(waitpid(filho, &status, 0), filho);
     ASSERT_TRUE(WIFEXITED(status)) << status;
     if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "ptrace is not allowed here";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "untraced: false; traced: true";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "untraced, then the same answer for 999 ms, then traced at one second";
 }
 
 TEST(LerIniPdv, MissingFileOrKeyGivesTheDefault) {

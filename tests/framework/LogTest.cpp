@@ -322,6 +322,47 @@ TEST(QueuedLog, RotatesWithinABatchAsSoonAsTheFileReachesTheThreshold) {
     EXPECT_EQ(seen, expected) << "every line once, in order";
 }
 
+TEST(QueuedLog, ARotationFallsAfterTheLineThatReachedTheThresholdWhateverTheBatches) {
+    // Lines of 3,000 bytes, 60 of them: about 21 to a queue block, so the
+    // threshold falls in the second or third block or at a batch's edge.
+    const size_t kLinha = 3000;
+    const int kLinhas = 60;
+    auto mensagem = [&](int i) {
+        std::string m = "L" + std::to_string(100 + i) + " ";
+        return m + std::string(kLinha - 24 - 2 - m.size(), 'x');
+    };
+    struct Case {
+        std::uintmax_t falta;  // bytes the file lacks to the threshold at the start
+        int cada;              // lines per batch (flushed after every `cada` lines)
+        int ultimaArquivada;   // the line that reached the threshold
+    } cases[] = {
+        {29 * kLinha + 1500, kLinhas, 29}, {29 * kLinha + 1500, 1, 29}, {29 * kLinha + 1500, 7, 29},
+        {29 * kLinha + 1500, 29, 29},      {29 * kLinha + 1500, 30, 29}, {45 * kLinha, kLinhas, 44},
+        {45 * kLinha, 1, 44},              {45 * kLinha, 22, 44},        {45 * kLinha, 45, 44},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("falta " + std::to_string(c.falta) + ", lotes de " + std::to_string(c.cada));
+        testsupport::TempRoot root;
+        LogRapido = true;
+        const std::string log = GetArquivoLog();
+        fs::create_directories(GetPastaLog());
+        testsupport::WriteFile(log, std::string(kLogRotateBytes - c.falta - 2, 'z') + "\r\n");
+        InitFastLogger();
+        for (int i = 0; i < kLinhas; ++i) GravarLog(mensagem(i), false, (i + 1) % c.cada == 0);
+        FreeFastLogger();
+
+        ASSERT_TRUE(fs::exists(Archive(0)));
+        EXPECT_FALSE(fs::exists(Archive(1)));
+        std::vector<std::string> arquivadas, atuais, esperadasArquivadas, esperadasAtuais;
+        for (const auto& m : MessagesIn(UnzipEntry(Archive(0))))
+            if (m.rfind("L", 0) == 0) arquivadas.push_back(m);
+        atuais = MessagesIn(ReadFile(log));
+        for (int i = 0; i < kLinhas; ++i) (i <= c.ultimaArquivada ? esperadasArquivadas : esperadasAtuais).push_back(mensagem(i));
+        EXPECT_EQ(arquivadas, esperadasArquivadas);
+        EXPECT_EQ(atuais, esperadasAtuais);
+    }
+}
+
 TEST(QueuedLog, ALogFileTakenAwayIsStartedAnewAtItsPath) {
     struct Case {
         const char* what;
