@@ -2,6 +2,7 @@
 // cannot open, no rights to manage the service, and a stop signal.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,7 +30,7 @@ TEST(ConfigModeEndToEnd, WithoutADisplayItSaysSoAndEndsWithTwo) {
     testsupport::TempRoot root;
     // RunProcess adds to our environment: empty values count as unset.
     auto r = RunProcess({testsupport::PumptagioExe(), "CONFIG"},
-                        {{"QT_QPA_PLATFORM", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, 60);
+                        {{"QT_QPA_PLATFORM", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find("Pumptagio: CONFIG needs a graphical display (DISPLAY or WAYLAND_DISPLAY)"), std::string::npos)
         << r.err;
@@ -39,7 +40,7 @@ TEST(ConfigModeEndToEnd, WithoutADisplayItSaysSoAndEndsWithTwo) {
 TEST(ConfigModeEndToEnd, ADisplayQtCannotOpenEndsWithTwoWithoutACore) {
     testsupport::TempRoot root;
     auto r = RunProcess({testsupport::PumptagioExe(), "CONFIG"},
-                        {{"QT_QPA_PLATFORM", ""}, {"DISPLAY", ":99"}, {"WAYLAND_DISPLAY", ""}}, 60);
+                        {{"QT_QPA_PLATFORM", ""}, {"DISPLAY", ":99"}, {"WAYLAND_DISPLAY", ""}});
     EXPECT_EQ(r.exitCode, 2) << r.err;  // not a signal: no abort
     EXPECT_NE(r.err.find("could not connect to display"), std::string::npos) << r.err;
 }
@@ -48,7 +49,7 @@ TEST(ConfigModeEndToEnd, NoRightsPreparesTheStationThenEndsWithOne) {
     testsupport::TempRoot root;
     testsupport::PgTestDatabase db(true, {"unprepared.sql"});
     auto r = RunProcess({testsupport::PumptagioExe(), "CONFIG"},
-                        {{"QT_QPA_PLATFORM", "offscreen"}, {"PUMPTAGIO_SYSTEMCTL", "/bin/false"}}, 120);
+                        {{"QT_QPA_PLATFORM", "offscreen"}, {"PUMPTAGIO_SYSTEMCTL", "/bin/false"}});
     EXPECT_EQ(r.exitCode, 1) << r.err;
     EXPECT_NE(Log(root).find("Kal Orm Demo Service is not installed."), std::string::npos) << Log(root);
     // Offscreen the box goes to the log, one time-stamped line per line of its text.
@@ -65,17 +66,25 @@ TEST(ConfigModeEndToEnd, NoRightsPreparesTheStationThenEndsWithOne) {
 TEST(ConfigModeEndToEnd, SigtermEndsTheWindow) {
     testsupport::TempRoot root;
     testsupport::PgTestDatabase db;
+    // A systemctl that answers as /bin/true and writes down each call.
+    testsupport::TempDir dir;
+    const std::string chamadas = dir.path() + "/chamadas";
+    const std::string systemctl = dir.path() + "/systemctl";
+    testsupport::WriteFile(systemctl, "#!/bin/sh\necho \"$*\" >> '" + chamadas + "'\n");
+    ASSERT_EQ(::chmod(systemctl.c_str(), 0755), 0);
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0)
         testsupport::ExecInChild({testsupport::PumptagioExe(), "CONFIG"},
                                  {{"QT_QPA_PLATFORM", "offscreen"},
-                                  {"PUMPTAGIO_SYSTEMCTL", "/bin/true"},
+                                  {"PUMPTAGIO_SYSTEMCTL", systemctl},
                                   {"PUMPTAGIO_SYSTEMD_UNIT_DIR", root.path()}});
-    // The window is up once its show checked the service.
-    for (int i = 0; i < 600 && Log(root).find("--> AtualizaEstruturaBanco") == std::string::npos; ++i)
+    // The window is up once its show asked the service's state.
+    for (int i = 0; i < testsupport::kSafetyNetSeconds * 10 &&
+                    testsupport::ReadFile(chamadas).find("--property=LoadState") == std::string::npos;
+         ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_NE(testsupport::ReadFile(chamadas).find("--property=LoadState"), std::string::npos) << Log(root);
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
@@ -99,7 +108,7 @@ TEST(ConfigModeEndToEnd, TrialWorkerPaysThroughTheWindowsLoop) {
                                      {"PUMPTAGIO_URL_SERVICO_REMOTO", "http://127.0.0.1:9/"},
                                      {"PUMPTAGIO_SERVIDOR_CONTINGENCIA", "http://127.0.0.1:9/"}});
     bool pago = false;
-    for (int i = 0; i < 1500 && !pago; ++i) {
+    for (int i = 0; i < testsupport::kSafetyNetSeconds * 10 && !pago; ++i) {
         pago = testsupport::ReadFile(log).find("Commit OK") != std::string::npos;
         if (!pago) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }

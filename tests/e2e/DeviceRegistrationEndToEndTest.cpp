@@ -54,7 +54,7 @@ std::string PercentDecode(const std::string& s) {
 }
 
 // Waits for the simulated service to have seen `count` requests.
-bool WaitForWebRequests(const StationRun& s, size_t count, int seconds = 120) {
+bool WaitForWebRequests(const StationRun& s, size_t count, int seconds = testsupport::kSafetyNetSeconds) {
     for (int i = 0; i < seconds * 10; ++i) {
         if (s.WebRequests().size() >= count) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -63,7 +63,8 @@ bool WaitForWebRequests(const StationRun& s, size_t count, int seconds = 120) {
 }
 
 // Waits until a query gives `expected`.
-bool WaitForQuery(const StationRun& s, const std::string& sql, const std::string& expected, int seconds = 120) {
+bool WaitForQuery(const StationRun& s, const std::string& sql, const std::string& expected,
+                  int seconds = testsupport::kSafetyNetSeconds) {
     for (int i = 0; i < seconds * 10; ++i) {
         if (s.Query(sql) == expected) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));

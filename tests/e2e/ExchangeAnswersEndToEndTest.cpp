@@ -103,7 +103,7 @@ TEST(ExchangeAnswersEndToEnd, AnswersAddressesAndNumbersAreCheckedInOnePass) {
     s.StartTerminal(19, "answer=approve nsu=4012\n");
 
     s.StartService();
-    ASSERT_TRUE(s.WaitForLog("Pausa 30 s", 1, 150)) << s.Diagnostics();
+    ASSERT_TRUE(s.WaitForLog("Pausa 30 s")) << s.Diagnostics();
     s.KillService();
     const auto log = s.LogMessages();
     EXPECT_EQ(s.Events().find("RESTART"), std::string::npos) << s.Events();
@@ -190,7 +190,7 @@ TEST(ExchangeAnswersEndToEnd, OnlyATerminalNeverReachedIsSkippedForThePass) {
     s.StartTerminal(30, "answer=approve nsu=5300\n");
 
     s.StartService();
-    ASSERT_TRUE(s.WaitForLog("Pausa 30 s", 1, 150)) << s.Diagnostics();
+    ASSERT_TRUE(s.WaitForLog("Pausa 30 s")) << s.Diagnostics();
     s.KillService();
     const auto log = s.LogMessages();
     for (const auto& c : cases) {

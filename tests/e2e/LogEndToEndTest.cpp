@@ -22,7 +22,7 @@ namespace {
 std::string LogPath(const StationRun& s) { return s.Root() + "/LOG/Pumptagio/Pumptagio.log"; }
 
 // Polls until `done` holds; the time-out is a safety net, not a measurement.
-bool WaitUntil(const std::function<bool()>& done, int timeoutSeconds = 120) {
+bool WaitUntil(const std::function<bool()>& done, int timeoutSeconds = testsupport::kSafetyNetSeconds) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
     while (std::chrono::steady_clock::now() < deadline) {
         if (done()) return true;

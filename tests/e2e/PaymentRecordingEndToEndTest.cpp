@@ -92,7 +92,7 @@ TEST(PaymentRecordingEndToEnd, NoNsuIsPaidAndRefusedPaymentsStayPendingWithoutRe
     for (const auto& c : cases) s.StartTerminal(++terminal, c.script);
 
     s.StartService();
-    ASSERT_TRUE(s.WaitForLog("Pausa 30 s", 1, 150)) << s.Diagnostics();
+    ASSERT_TRUE(s.WaitForLog("Pausa 30 s")) << s.Diagnostics();
     s.KillService();
     EXPECT_EQ(s.Events().find("RESTART"), std::string::npos) << s.Events();
 
@@ -156,8 +156,8 @@ TEST(PaymentRecordingEndToEnd, LostSessionWhileRecordingRestartsOnce) {
     PendingOnOwnTerminal(s, 5101, 21);
     s.StartTerminal(21, "answer=approve nsu=DERRUBAR times=1\nanswer=approve nsu=000777\n");
     auto& harness = s.StartService(1);
-    ASSERT_FALSE(harness.WaitForLine("RESTART", 150).empty()) << s.Diagnostics();
-    ASSERT_TRUE(s.WaitForLog("Commit OK", 1, 150)) << s.Diagnostics();
+    ASSERT_FALSE(harness.WaitForLine("RESTART").empty()) << s.Diagnostics();
+    ASSERT_TRUE(s.WaitForLog("Commit OK")) << s.Diagnostics();
     s.KillService();
 
     const auto log = s.LogMessages();

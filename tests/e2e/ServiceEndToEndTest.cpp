@@ -137,7 +137,7 @@ TEST(ServiceEndToEnd, RefusedAnswersWriteNothingAndAreAskedAgain) {
     }
     s.StartTerminal(2, script);
     s.StartService();
-    ASSERT_TRUE(s.WaitForLog("Pagamento nao autorizado / nao pago", 8, 150)) << s.Diagnostics();
+    ASSERT_TRUE(s.WaitForLog("Pagamento nao autorizado / nao pago", 8)) << s.Diagnostics();
     s.KillService();
     EXPECT_EQ(s.Query("select count(*) from abastecimento_pre_pago where abp_cd_abastecimento > 2000"), "0");
     EXPECT_EQ(s.Query("select count(*) from abastecimentos where controle > 2000 and abt_cd_status_sem_parar = 1"),
@@ -163,7 +163,7 @@ TEST_P(UnreachableTerminal, OtherTerminalsArePaidInTheSamePass) {
     if (mode == "hanging") s.StartTerminal(2, "answer=hang\n");
     s.StartTerminal(3, "answer=approve nsu=333\n");
     s.StartService();
-    ASSERT_TRUE(s.WaitForLog("Pausa 30 s", 1, 150)) << s.Diagnostics();
+    ASSERT_TRUE(s.WaitForLog("Pausa 30 s")) << s.Diagnostics();
     s.KillService();
     EXPECT_EQ(s.Query("select abt_cd_status_sem_parar from abastecimentos where controle = 3003"), "0");
     auto on3 = s.Requests(3);
@@ -197,10 +197,10 @@ TEST(ServiceEndToEnd, DatabaseErrorWhileRecordingRollsBackAndRestarts) {
         "end $$; create trigger recusa before insert on abastecimento_pre_pago for each row execute function recusa()");
     s.StartTerminal(2, "answer=approve nsu=000987\n");
     auto& harness = s.StartService(1);
-    ASSERT_FALSE(harness.WaitForLine("RESTART", 120).empty()) << s.Diagnostics();
+    ASSERT_FALSE(harness.WaitForLine("RESTART").empty()) << s.Diagnostics();
     s.KillService();
-    EXPECT_TRUE(s.WaitForLog("ERRO DB -> EDatabaseError: gravacao recusada", 1, 5));
-    EXPECT_TRUE(s.WaitForLog("Reinicia Processo!", 1, 5));
+    EXPECT_TRUE(s.WaitForLog("ERRO DB -> EDatabaseError: gravacao recusada"));
+    EXPECT_TRUE(s.WaitForLog("Reinicia Processo!"));
     EXPECT_EQ(s.Query("select count(*) from abastecimento_pre_pago where abp_cd_abastecimento = 1001"), "0");
     EXPECT_EQ(s.Query("select abt_cd_status_sem_parar from abastecimentos where controle = 1001"), "1");
 }

@@ -27,7 +27,7 @@ std::string ServerLog() {
 }
 
 bool WaitForEvent(const StationRun& s, const std::string& text) {
-    for (int i = 0; i < 1200; ++i) {
+    for (int i = 0; i < testsupport::kSafetyNetSeconds * 10; ++i) {
         if (s.Events().find(text) != std::string::npos) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -62,7 +62,9 @@ TEST(StartupEndToEnd, BusyFuelingsTableGetsNoAlterAndFuelingsArePaid) {
     EXPECT_EQ(s.Query("select abt_cd_status_sem_parar from abastecimentos where controle = 1001"), "0");
     EXPECT_EQ(s.Query("select abp_ds_nsu from abastecimento_pre_pago where abp_cd_abastecimento = 1001"), "000555");
     std::string depois;
-    for (int i = 0; i < 100 && depois.find("controle_log_ddl_" + s.Db().Name()) == std::string::npos; ++i) {
+    for (int i = 0; i < testsupport::kSafetyNetSeconds * 10 &&
+                    depois.find("controle_log_ddl_" + s.Db().Name()) == std::string::npos;
+         ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         depois = testsupport::ReadFile(serverLog).substr(inicioLog);
     }
@@ -148,8 +150,8 @@ TEST(StartupEndToEnd, StopDuringTheConnectionPhaseEndsWithZeroAndNoRunRecord) {
     EXPECT_NE(events.find("code=0"), std::string::npos) << events;
     EXPECT_EQ(events.find("READY"), std::string::npos) << events;
     EXPECT_EQ(events.find("RESTART"), std::string::npos) << events;
-    EXPECT_TRUE(s.WaitForLog("Conexao bem-sucedida na tentativa", 1, 1)) << s.Diagnostics();
-    EXPECT_TRUE(s.WaitForLog("Servico parado durante a conexao", 1, 1)) << s.Diagnostics();
+    EXPECT_TRUE(s.WaitForLog("Conexao bem-sucedida na tentativa")) << s.Diagnostics();
+    EXPECT_TRUE(s.WaitForLog("Servico parado durante a conexao")) << s.Diagnostics();
     EXPECT_EQ(s.Query("select count(*) from sistema_registro"), "0");
     for (const auto& m : s.LogMessages()) EXPECT_EQ(m.find("AtualizaEstruturaBanco"), std::string::npos) << m;
 }

@@ -653,9 +653,9 @@ TEST_F(JcdsRequisicoes, OpenAsyncAppliesItsTimeoutOnlyWithoutTheKeyForm) {
         int esperado;
     };
     const Caso casos[] = {
-        {"sem chave, 5000", false, 5000, 5000},
+        {"sem chave, 60000", false, 60000, 60000},
         {"sem chave, 0 mantém o padrão", false, 0, 179000},
-        {"com chave, ignorado", true, 5000, 179000},
+        {"com chave, ignorado", true, 60000, 179000},
     };
     std::atomic<int> visto{-1};
     conexao.OnBeforeRequest = [&](plat::RestRequest& r) { visto = r.Timeout(); };

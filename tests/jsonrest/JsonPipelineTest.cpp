@@ -42,7 +42,7 @@ TEST_F(JsonPipeline, RenewalsRepeatsAndTheirLimits) {
         {"503 x4", {"status=503 times=4"}, 0, 4, {1000, 2000, 3000}, "false"},
         {"500 with its own error code", {"status=500 header.X-Vorantel-Erro-Codigo=12 times=1"}, 0, 1, {}, "false"},
         {"dropped x3 then 200", {"answer=close times=3"}, 0, 4, {1000, 2000, 3000}, "true"},
-        {"hung answer", {"answer=hang times=1"}, 300, 1, {}, "ERESTException: Error receiving data: (12002) "},
+        {"hung answer", {"answer=hang times=1"}, 5000, 1, {}, "ERESTException: Error receiving data: (12002) "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.nome);
@@ -182,7 +182,7 @@ TEST_F(JsonPipeline, TimeoutAndAddresses) {
         int dado;
         int enviado;
     };
-    const Case cases[] = {{plat::kRestDefaultTimeoutMs, 179000}, {5000, 5000}};
+    const Case cases[] = {{plat::kRestDefaultTimeoutMs, 179000}, {60000, 60000}};
     sim.AddRule(R"(path=/MOSKARI/TESTE body="{}")");
     for (const auto& c : cases) {
         auto request = Post();

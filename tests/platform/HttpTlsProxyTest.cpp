@@ -27,11 +27,13 @@ wssim::Options Tls(const testsupport::TestCertificates& certs, const std::string
     return o;
 }
 
+// Every server here answers or refuses: the time-out is only a net for a
+// fault, long enough for a busy machine's handshake.
 plat::HttpResponse Get(const std::string& url, const std::string& caFile = "") {
     plat::HttpRequest req;
     req.url = url;
     req.caFile = caFile;
-    req.timeoutMs = 10000;
+    req.timeoutMs = 120000;
     return plat::HttpClient().Execute(req);
 }
 

@@ -273,13 +273,15 @@ TEST_F(RestClientTest, StatusOf500RaisesOnlyWhenTheClientAsks) {
     EXPECT_EQ(req.Response()->Content(), "fora");
 }
 
+// The time-out is long enough that only a fault keeps the request from going
+// out before it: a busy machine still sends it in time.
 TEST_F(RestClientTest, TimeoutAfterSendIsTheReceiveError) {
     sim_.AddRule("path=/lento answer=hang");
     RestRequest req(&client_);
     req.SetMethod(RestRequestMethod::rmPOST);
     req.SetResource("lento");
     req.AddBody("{\"x\":1}");
-    req.SetTimeout(300);
+    req.SetTimeout(5000);
     try {
         req.Execute();
         FAIL() << "no error";
@@ -294,7 +296,8 @@ TEST_F(RestClientTest, TimeoutAfterSendIsTheReceiveError) {
 // Every other transport failure is the HTTP client's error, never the
 // receive time-out: a refused connection, a connection dropped before the
 // answer, a time-out before the request went out (a listener that never
-// completes the TLS handshake).
+// completes the TLS handshake). Only that listener needs the time-out to
+// strike; the others end on the simulator's act, however late it comes.
 TEST(RestTransportErrors, OtherFailuresAreHttpClientErrors) {
     wssim::WebServiceSim sim{wssim::Options{}};
     sim.AddRule("path=/fecha answer=close");
@@ -311,17 +314,18 @@ TEST(RestTransportErrors, OtherFailuresAreHttpClientErrors) {
 
     struct Case {
         std::string base, resource, mentions;
+        int timeoutMs;
     } cases[] = {
-        {"http://127.0.0.1:" + std::to_string(ClosedPort()) + "/", "x", "Error sending data: "},
-        {sim.BaseUrl(), "fecha", "Error receiving data: "},
-        {sim.BaseUrl(), "reset", "Error receiving data: "},
-        {silentUrl, "x", "Error sending data: "},
+        {"http://127.0.0.1:" + std::to_string(ClosedPort()) + "/", "x", "Error sending data: ", 120000},
+        {sim.BaseUrl(), "fecha", "Error receiving data: ", 120000},
+        {sim.BaseUrl(), "reset", "Error receiving data: ", 120000},
+        {silentUrl, "x", "Error sending data: ", 500},
     };
     for (const auto& c : cases) {
         RestClient client(c.base);
         RestRequest req(&client);
         req.SetResource(c.resource);
-        req.SetTimeout(500);
+        req.SetTimeout(c.timeoutMs);
         try {
             req.Execute();
             ADD_FAILURE() << c.base << c.resource << ": no error";

@@ -64,6 +64,8 @@ std::string Between(const std::string& body, const std::string& tag) {
 
 class SemPararSimTest : public ::testing::Test {
 protected:
+    static constexpr long kNet = 120000;
+
     void SetUp() override {
         script_ = dir_.path() + "/script";
         log_ = dir_.path() + "/requests.jsonl";
@@ -81,7 +83,9 @@ protected:
         EXPECT_EQ(sim_->Wait(), 0);
     }
 
-    plat::HttpResponse Ask(const Fueling& f, long timeoutMs = 30000, size_t maxBodyBytes = 0,
+    // The time-out strikes only where the simulator hangs; elsewhere it is a
+    // net for a fault, long enough for a busy machine.
+    plat::HttpResponse Ask(const Fueling& f, long timeoutMs = kNet, size_t maxBodyBytes = 0,
                            const std::string& url = "") {
         plat::HttpRequest req;
         req.method = "POST";
@@ -246,10 +250,10 @@ TEST_F(SemPararSimTest, TransportFailuresCarryTheirCodeAndWhetherAnAnswerBegan) 
         std::vector<int> codes;
         bool statusLine, overLimit;
     } cases[] = {
-        {"answer=close", 30000, 0, {52}, false, false},
-        {"answer=reset", 30000, 0, {55, 56}, false, false},
+        {"answer=close", kNet, 0, {52}, false, false},
+        {"answer=reset", kNet, 0, {55, 56}, false, false},
         {"answer=hang", 300, 0, {28}, false, false},
-        {"answer=approve size=1048577", 30000, plat::XmlDocument::kMaxBytes, {23}, true, true},
+        {"answer=approve size=1048577", kNet, plat::XmlDocument::kMaxBytes, {23}, true, true},
     };
     for (const auto& c : cases) {
         testsupport::WriteFile(script_, c.rule + "\n");
@@ -266,7 +270,7 @@ TEST_F(SemPararSimTest, TransportFailuresCarryTheirCodeAndWhetherAnAnswerBegan) 
     }
     // Nobody listening: refused.
     try {
-        Ask(Fueling{}, 30000, 0, "http://127.0.0.2:9/?WSDL");
+        Ask(Fueling{}, kNet, 0, "http://127.0.0.2:9/?WSDL");
         ADD_FAILURE() << "answered on port 9";
     } catch (const plat::EHttpTransportError& e) {
         EXPECT_EQ(e.CurlCode(), 7) << e.what();

@@ -185,7 +185,7 @@ long ChamadaDoSistema(pid_t tid) {
 // Asks `sql` of its own session until it gives `esperado` (the session it
 // watches moves on its own; no time limit of the behaviour is tested).
 void Aguardar(plat::PgConnection& con, const std::string& sql, const std::string& esperado) {
-    for (int i = 0; i < 6000; ++i) {
+    for (int i = 0; i < testsupport::kSafetyNetSeconds * 100; ++i) {
         plat::PgQuery q(con);
         q.Open(sql);
         if (!q.Eof() && q.Fields(0).AsString() == esperado) return;
@@ -197,19 +197,30 @@ void Aguardar(plat::PgConnection& con, const std::string& sql, const std::string
 }  // namespace
 
 // The log file is made a named pipe, so each line's open waits for this
-// test's reader. Once the failed insert has returned and the thread that
-// records is held at the open of its next line, the session must still be in
-// its failed transaction: the error line comes before the rollback.
+// test's reader. The trigger that refuses the insert first waits for an
+// advisory lock the observer holds until the reader has taken the insert's
+// line and let the pipe go: the error line cannot slip into that same read.
+// Once the insert has failed and the thread that records is held at the open
+// of its next line, the session must still be in its failed transaction: the
+// error line comes before the rollback.
 TEST_F(GravacaoPagamentoTest, TheErrorIsLoggedBeforeTheRollback) {
     plat::FormatSettings().DecimalSeparator = ',';
-    db.Exec(R"(
+    constexpr const char* kTrava = "25021";
+    db.Exec(std::string(R"(
         CREATE FUNCTION teste_recusa() RETURNS trigger LANGUAGE plpgsql AS $$
-        BEGIN RAISE EXCEPTION 'recusado pelo teste' USING ERRCODE = 'check_violation'; END $$;
+        BEGIN
+            SET LOCAL lock_timeout = ')") +
+            std::to_string(testsupport::kSafetyNetSeconds) + R"(s';
+            PERFORM pg_advisory_xact_lock_shared()" +
+            kTrava + R"();
+            RAISE EXCEPTION 'recusado pelo teste' USING ERRCODE = 'check_violation';
+        END $$;
         CREATE TRIGGER teste_recusa BEFORE INSERT ON abastecimento_pre_pago
             FOR EACH ROW EXECUTE FUNCTION teste_recusa();
     )");
     auto con = db.Connect();
     auto observador = db.Connect();
+    plat::PgQuery(*observador).ExecSQL(std::string("SELECT pg_advisory_lock(") + kTrava + ")");
     const std::string estado =
         "SELECT state FROM pg_stat_activity WHERE pid = " + std::to_string(PQbackendPID(con->Handle()));
     ASSERT_TRUE(std::filesystem::create_directories(GetPastaLog()) || std::filesystem::is_directory(GetPastaLog()));
@@ -224,12 +235,11 @@ TEST_F(GravacaoPagamentoTest, TheErrorIsLoggedBeforeTheRollback) {
         while (!fim) {
             if (lido.find("SQL-INSERT: ") != std::string::npos && estadoNoErro.empty()) {
                 try {
-                    // Wait for the insert's answer, then for the recorder to
-                    // stand at the open of its next line.
-                    Aguardar(*observador,
-                             "SELECT (state <> 'active')::text FROM pg_stat_activity WHERE pid = " +
-                                 std::to_string(PQbackendPID(con->Handle())),
-                             "true");
+                    // The pipe is let go: the insert may now fail. Wait for
+                    // its failure, then for the recorder to stand at the open
+                    // of its next line.
+                    plat::PgQuery(*observador).ExecSQL(std::string("SELECT pg_advisory_unlock(") + kTrava + ")");
+                    Aguardar(*observador, estado, "idle in transaction (aborted)");
                     while (ChamadaDoSistema(gravador) != SYS_openat)
                         std::this_thread::sleep_for(std::chrono::milliseconds(5));
                     plat::PgQuery q(*observador);

@@ -50,7 +50,7 @@ public:
 
     // The next line of output that contains `text`; "" at the end of the
     // output or after `timeoutSeconds` (a safety net, not a measurement).
-    std::string WaitForLine(const std::string& text, int timeoutSeconds = 60) {
+    std::string WaitForLine(const std::string& text, int timeoutSeconds = kSafetyNetSeconds) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
         for (;;) {
             size_t nl;

@@ -63,7 +63,7 @@ ChildProcess& StationRun::StartTerminal(int n, const std::string& script) {
         std::vector<std::string>{BinaryDir() + "/tools/semparar_sim/semparar_sim", "--address", Address(n), "--port",
                                  "1217", "--script", base + ".script", "--log", base + ".log"}));
     terminalIds_.push_back(n);
-    if (terminals_.back()->WaitForLine("listening on", 30).empty())
+    if (terminals_.back()->WaitForLine("listening on").empty())
         throw std::runtime_error("the simulated terminal did not start on " + Address(n));
     return *terminals_.back();
 }
@@ -84,7 +84,7 @@ ChildProcess& StationRun::StartWebService(const std::string& script, bool truste
     web_ = std::make_unique<ChildProcess>(std::vector<std::string>{
         WEBSERVICE_SIM_EXE, "--address", "127.0.0.1", "--port", "0", "--tls", "--cert", certs.certFile, "--key",
         certs.keyFile, "--script", dir + "/web.script", "--log", dir + "/web.log"});
-    const std::string line = web_->WaitForLine("listening on", 30);
+    const std::string line = web_->WaitForLine("listening on");
     const size_t colon = line.rfind(':');
     if (line.empty() || colon == std::string::npos) throw std::runtime_error("the simulated web service did not start");
     const int port = std::atoi(line.c_str() + colon + 1);
@@ -140,7 +140,7 @@ void StationRun::KillService() {
 
 int StationRun::StopService() {
     harness_->Signal(SIGTERM);
-    harness_->WaitForLine("END", 180);
+    harness_->WaitForLine("END");
     int code = harness_->Wait();
     harness_.reset();
     return code;

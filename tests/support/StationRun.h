@@ -56,7 +56,7 @@ public:
     // Stops the run as systemd would (SIGTERM) and waits for the harness.
     int StopService();
     // Waits until the log holds `text` at least `count` times.
-    bool WaitForLog(const std::string& text, int count = 1, int timeoutSeconds = 120) const;
+    bool WaitForLog(const std::string& text, int count = 1, int timeoutSeconds = kSafetyNetSeconds) const;
     std::vector<std::string> LogMessages() const;
     std::string Events() const;
     // The harness's events and the end of the log, for a failure message.

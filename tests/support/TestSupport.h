@@ -10,6 +10,11 @@
 
 namespace testsupport {
 
+// How long a test waits for what a fake, a child or the service will do once
+// it gets the processor: a net reached only on a fault, never the line
+// between two outcomes (the machine may be busy with other builds and tests).
+constexpr int kSafetyNetSeconds = 300;
+
 // A fresh folder used as the station root (MOSKARI_ROOT) while it lives.
 class TempRoot {
 public:
@@ -89,7 +94,7 @@ struct ProcessResult {
 
 // Runs a program and waits for it; `env` entries are added to ours.
 ProcessResult RunProcess(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {},
-                         int timeoutSeconds = 120);
+                         int timeoutSeconds = kSafetyNetSeconds);
 
 // Copies the built executable to `folder/name` (0755) and returns the path.
 std::string CopyExecutable(const std::string& folder, const std::string& name = "Pumptagio");
