@@ -19,6 +19,7 @@
 #include "framework/ucConfiguracao.h"
 #include "framework/ucLog.h"
 #include "framework/ucUtilsDB.h"
+#include "gui/LinhaUnica.h"
 #include "gui/ucEncerramento.h"
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
@@ -122,6 +123,8 @@ Tform_configura_conexao::Tform_configura_conexao(const std::string& vCaminhoIni,
     cdsBancos->setHorizontalHeaderLabels({QStringLiteral("Nome Banco")});
     cbbNomeBanco->setModel(cdsBancos);
     cbbNomeBanco->lineEdit()->setMaxLength(60);
+    // What is typed or pasted here is written into a settings file.
+    for (QLineEdit* e : {edtIp, edtPorta, cbbNomeBanco->lineEdit()}) gui::AceitarUmaLinha(e);
 
     setTabOrder(edtIp, edtPorta);
     setTabOrder(edtPorta, btnConectar);
@@ -251,6 +254,10 @@ void Tform_configura_conexao::btnGravarClick() {
     const std::string porta = edtPorta->text().toStdString();
     if (bConfigurador) {
         const std::string caminho = plat::MapPath("C:\\Moskari\\Conf\\Brenquil.ini");
+        // One line per connection: a line break would add lines of its own.
+        plat::CheckSingleLine(ip, "IP", caminho);
+        plat::CheckSingleLine(porta, "PORTA", caminho);
+        plat::CheckSingleLine(banco, "NOME_BASE", caminho);
         std::ifstream existente(caminho, std::ios::binary);
         if (!existente) throw plat::EInOutError("Cannot open file \"" + caminho + "\". No such file or directory");
         std::string texto((std::istreambuf_iterator<char>(existente)), std::istreambuf_iterator<char>());
