@@ -26,6 +26,7 @@
 #include "platform/Paths.h"
 #include "platform/PgQuery.h"
 #include "platform/ProcessStarter.h"
+#include "platform/TextCodec.h"
 
 namespace {
 
@@ -220,8 +221,9 @@ void Tform_configura_conexao::btnNovoBancoClick() {
         }
         {
             auto conexao = Conectar("");
-            // Without a server nothing is created, started or announced.
-            if (!conexao) return;
+            // Without a server nothing is created or started, and the
+            // person is told so (not told of a success).
+            if (!conexao) throw plat::EDatabaseError("Erro ao conectar no banco de dados");
             conexao->ExecSQL("create database " + nome);
         }
         const std::string script = plat::MapPath("C:\\Moskari\\instala\\criabanco.sh");
@@ -245,8 +247,13 @@ void Tform_configura_conexao::btnNovoBancoClick() {
 
 void Tform_configura_conexao::btnGravarClick() {
     const std::string banco = cbbNomeBanco->currentText().toStdString();
-    // An empty name would point the system at no database: nothing is saved.
-    if (banco.empty()) return;
+    // An empty name connects to the server's maintenance database and would
+    // save NOME_BASE empty, so that the service ran its scripts there:
+    // nothing is saved, and the person is told why.
+    if (plat::Trim(banco).empty()) {
+        plat::CurrentDialogs()->ShowMessage("Informe o nome do banco de dados.", kTitulo, plat::DialogIcon::Warning);
+        return;
+    }
     auto conexao = Conectar(banco);
     if (!conexao) return;
     conexao.reset();

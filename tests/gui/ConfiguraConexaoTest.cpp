@@ -25,6 +25,7 @@
 #include "platform/Exceptions.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
+#include "support/LogCapture.h"
 #include "support/PgTestDatabase.h"
 #include "support/TestSupport.h"
 
@@ -53,6 +54,7 @@ protected:
     }
 
     testsupport::TempRoot root;
+    testsupport::LogCapture log;
     testsupport::PgTestDatabase db{false};
 };
 
@@ -90,13 +92,26 @@ TEST_F(ConfiguraConexaoTest, NoConnectionChangesNothingVisible) {
     j->btnConectarClick();
     EXPECT_TRUE(j->btnGravar->isHidden());
     EXPECT_TRUE(j->btnConectar->isEnabled());
-    // Novo banco and Salvar without a server: nothing created, written or shown.
+    // Salvar without a server: nothing written or shown.
     const std::string antes = testsupport::ReadFile(Ini());
-    dialogs->answers = {std::string("pt_sem_servidor")};
-    j->btnNovoBancoClick();
     j->cbbNomeBanco->setEditText(QString::fromStdString(db.Name()));
     j->btnGravarClick();
     EXPECT_TRUE(dialogs->boxes.empty());
+    // Novo banco without a server: the connection's error in a box (never a
+    // success), nothing created or started.
+    const std::string saida = root.path() + "/script.out";
+    std::filesystem::create_directories(root.path() + "/instala");
+    const std::string script = root.path() + "/instala/criabanco.sh";
+    testsupport::WriteFile(script, "#!/bin/sh\ntouch " + saida + "\n");
+    ::chmod(script.c_str(), 0755);
+    dialogs->answers = {std::string("pt_sem_servidor")};
+    j->btnNovoBanco->click();
+    ASSERT_EQ(dialogs->boxes.size(), 1u);
+    EXPECT_EQ(dialogs->boxes[0].text, "Erro ao conectar no banco de dados");
+    EXPECT_EQ(dialogs->boxes[0].flags & 0xF0, plat::MessageBoxFlags::IconError);
+    EXPECT_EQ(log.Count("ERRO->EDatabaseError: Erro ao conectar no banco de dados"), 1);
+    EXPECT_FALSE(Existe("pt_sem_servidor"));
+    EXPECT_FALSE(std::filesystem::exists(saida));
     EXPECT_TRUE(quits.empty());
     EXPECT_EQ(testsupport::ReadFile(Ini()), antes);
 }
@@ -165,11 +180,20 @@ TEST_F(ConfiguraConexaoTest, SalvarWritesTheKeysAndAsksToQuit) {
     plat::IniFile(Ini()).WriteString("BANCO DE DADOS", "NOME_BASE", "");
     auto j = Abrir();
     j->btnConectarClick();
-    // An empty name is not saved; the window stays.
-    j->cbbNomeBanco->setEditText("");
-    j->btnGravarClick();
+    // An empty name (it would connect to the server's maintenance database
+    // and save NOME_BASE empty) is not saved: a warning, the window stays.
+    plat::IniFile(Ini()).WriteString("BANCO DE DADOS", "IP", "antigo");
+    const std::string antes = testsupport::ReadFile(Ini());
+    for (const char* vazio : {"", "  "}) {
+        j->cbbNomeBanco->setEditText(vazio);
+        j->btnGravarClick();
+        ASSERT_EQ(dialogs->boxes.size(), 1u) << '"' << vazio << '"';
+        EXPECT_EQ(dialogs->boxes[0].text, "Informe o nome do banco de dados.");
+        EXPECT_EQ(dialogs->boxes[0].flags & 0xF0, plat::MessageBoxFlags::IconWarning);
+        dialogs->boxes.clear();
+    }
     EXPECT_TRUE(quits.empty());
-    EXPECT_EQ(plat::IniFile(Ini()).ReadString("BANCO DE DADOS", "NOME_BASE", "?"), "");
+    EXPECT_EQ(testsupport::ReadFile(Ini()), antes);
 
     // Esc and a close are ignored outside configurator mode.
     j->show();
