@@ -2,9 +2,11 @@
 
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "gui/LinhaUnica.h"
 #include "gui/QtMainThread.h"
 
 namespace gui {
@@ -101,6 +103,8 @@ std::optional<std::string> QtDialogs::InputBox(const std::string& caption, const
         caixa.setWindowTitle(QString::fromStdString(caption));
         caixa.setLabelText(Texto(prompt));
         caixa.setTextValue(QString::fromStdString(initialText));
+        // Its answer may become a settings value: one line only.
+        if (auto* linha = caixa.findChild<QLineEdit*>()) AceitarUmaLinha(linha);
         if (caixa.exec() == QDialog::Accepted) resposta = caixa.textValue().toStdString();
     });
     return resposta;

@@ -19,12 +19,14 @@
 #include "framework/ucConfiguracao.h"
 #include "framework/ucLog.h"
 #include "framework/ucUtilsDB.h"
+#include "gui/LinhaUnica.h"
 #include "gui/ucEncerramento.h"
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
 #include "platform/Paths.h"
 #include "platform/PgQuery.h"
 #include "platform/ProcessStarter.h"
+#include "platform/TextCodec.h"
 
 namespace {
 
@@ -122,6 +124,8 @@ Tform_configura_conexao::Tform_configura_conexao(const std::string& vCaminhoIni,
     cdsBancos->setHorizontalHeaderLabels({QStringLiteral("Nome Banco")});
     cbbNomeBanco->setModel(cdsBancos);
     cbbNomeBanco->lineEdit()->setMaxLength(60);
+    // What is typed or pasted here is written into a settings file.
+    for (QLineEdit* e : {edtIp, edtPorta, cbbNomeBanco->lineEdit()}) gui::AceitarUmaLinha(e);
 
     setTabOrder(edtIp, edtPorta);
     setTabOrder(edtPorta, btnConectar);
@@ -217,8 +221,9 @@ void Tform_configura_conexao::btnNovoBancoClick() {
         }
         {
             auto conexao = Conectar("");
-            // Without a server nothing is created, started or announced.
-            if (!conexao) return;
+            // Without a server nothing is created or started, and the
+            // person is told so (not told of a success).
+            if (!conexao) throw plat::EDatabaseError("Erro ao conectar no banco de dados");
             conexao->ExecSQL("create database " + nome);
         }
         const std::string script = plat::MapPath("C:\\Moskari\\instala\\criabanco.sh");
@@ -242,8 +247,13 @@ void Tform_configura_conexao::btnNovoBancoClick() {
 
 void Tform_configura_conexao::btnGravarClick() {
     const std::string banco = cbbNomeBanco->currentText().toStdString();
-    // An empty name would point the system at no database: nothing is saved.
-    if (banco.empty()) return;
+    // An empty name connects to the server's maintenance database and would
+    // save NOME_BASE empty, so that the service ran its scripts there:
+    // nothing is saved, and the person is told why.
+    if (plat::Trim(banco).empty()) {
+        plat::CurrentDialogs()->ShowMessage("Informe o nome do banco de dados.", kTitulo, plat::DialogIcon::Warning);
+        return;
+    }
     auto conexao = Conectar(banco);
     if (!conexao) return;
     conexao.reset();
@@ -251,6 +261,10 @@ void Tform_configura_conexao::btnGravarClick() {
     const std::string porta = edtPorta->text().toStdString();
     if (bConfigurador) {
         const std::string caminho = plat::MapPath("C:\\Moskari\\Conf\\Brenquil.ini");
+        // One line per connection: a line break would add lines of its own.
+        plat::CheckSingleLine(ip, "IP", caminho);
+        plat::CheckSingleLine(porta, "PORTA", caminho);
+        plat::CheckSingleLine(banco, "NOME_BASE", caminho);
         std::ifstream existente(caminho, std::ios::binary);
         if (!existente) throw plat::EInOutError("Cannot open file \"" + caminho + "\". No such file or directory");
         std::string texto((std::istreambuf_iterator<char>(existente)), std::istreambuf_iterator<char>());

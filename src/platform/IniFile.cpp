@@ -94,7 +94,29 @@ bool KeyValue(const std::string& line, std::string& key, std::string& value) {
     return !key.empty();
 }
 
+// The text as a message shows it: line breaks and NUL written out.
+std::string Visible(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\r')
+            out += "\\r";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\0')
+            out += "\\0";
+        else
+            out += c;
+    }
+    return out;
+}
+
 }  // namespace
+
+void CheckSingleLine(const std::string& text, const std::string& key, const std::string& file) {
+    if (text.find_first_of(std::string("\r\n\0", 3)) == std::string::npos) return;
+    throw EInOutError("Não foi possível gravar o arquivo " + file + ": a chave " + Visible(key) +
+                      " tem quebra de linha ou caractere nulo");
+}
 
 std::string FoldCase(const std::string& utf8) {
     std::u32string cps = Utf8ToCodePoints(utf8);
@@ -188,6 +210,7 @@ std::vector<std::string> IniFile::ReadSection(const std::string& section) const 
 }
 
 void IniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
+    for (const std::string* t : {&section, &key, &value}) CheckSingleLine(*t, key, path_);
     Position p = Find(section, key);
     std::string line = Trim(key) + "=" + value;
     if (p.key >= 0) {

@@ -24,7 +24,10 @@ public:
     int ReadInteger(const std::string& section, const std::string& key, int def) const;
     std::vector<std::string> ReadSection(const std::string& section) const;  // key names
 
-    // Changes the value (adding section and key when missing) and saves.
+    // Changes the value (adding section and key when missing) and saves. A
+    // section, key or value holding CR, LF or NUL is refused (EInOutError
+    // naming the key; the file is left as it was): written as it stands it
+    // would start lines of its own, a section header or another key.
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
     void WriteInteger(const std::string& section, const std::string& key, int value);
     void DeleteKey(const std::string& section, const std::string& key);
@@ -41,6 +44,10 @@ private:
     std::string path_;
     std::vector<std::string> lines_;
 };
+
+// Throws EInOutError, naming `key` and `file`, when `text` holds CR, LF or
+// NUL: a settings text must stay on its one line.
+void CheckSingleLine(const std::string& text, const std::string& key, const std::string& file);
 
 // Folds letter case for comparing section and key names.
 std::string FoldCase(const std::string& utf8);

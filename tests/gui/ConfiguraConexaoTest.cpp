@@ -2,19 +2,30 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QTimer>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "GuiTestSupport.h"
+#include "framework/ucIniAplicacao.h"
+#include "gui/QtDialogs.h"
 #include "gui/uform_config_conexao.h"
+#include "platform/Exceptions.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
+#include "support/LogCapture.h"
 #include "support/PgTestDatabase.h"
 #include "support/TestSupport.h"
 
@@ -43,6 +54,7 @@ protected:
     }
 
     testsupport::TempRoot root;
+    testsupport::LogCapture log;
     testsupport::PgTestDatabase db{false};
 };
 
@@ -80,13 +92,26 @@ TEST_F(ConfiguraConexaoTest, NoConnectionChangesNothingVisible) {
     j->btnConectarClick();
     EXPECT_TRUE(j->btnGravar->isHidden());
     EXPECT_TRUE(j->btnConectar->isEnabled());
-    // Novo banco and Salvar without a server: nothing created, written or shown.
+    // Salvar without a server: nothing written or shown.
     const std::string antes = testsupport::ReadFile(Ini());
-    dialogs->answers = {std::string("pt_sem_servidor")};
-    j->btnNovoBancoClick();
     j->cbbNomeBanco->setEditText(QString::fromStdString(db.Name()));
     j->btnGravarClick();
     EXPECT_TRUE(dialogs->boxes.empty());
+    // Novo banco without a server: the connection's error in a box (never a
+    // success), nothing created or started.
+    const std::string saida = root.path() + "/script.out";
+    std::filesystem::create_directories(root.path() + "/instala");
+    const std::string script = root.path() + "/instala/criabanco.sh";
+    testsupport::WriteFile(script, "#!/bin/sh\ntouch " + saida + "\n");
+    ::chmod(script.c_str(), 0755);
+    dialogs->answers = {std::string("pt_sem_servidor")};
+    j->btnNovoBanco->click();
+    ASSERT_EQ(dialogs->boxes.size(), 1u);
+    EXPECT_EQ(dialogs->boxes[0].text, "Erro ao conectar no banco de dados");
+    EXPECT_EQ(dialogs->boxes[0].flags & 0xF0, plat::MessageBoxFlags::IconError);
+    EXPECT_EQ(log.Count("ERRO->EDatabaseError: Erro ao conectar no banco de dados"), 1);
+    EXPECT_FALSE(Existe("pt_sem_servidor"));
+    EXPECT_FALSE(std::filesystem::exists(saida));
     EXPECT_TRUE(quits.empty());
     EXPECT_EQ(testsupport::ReadFile(Ini()), antes);
 }
@@ -155,11 +180,20 @@ TEST_F(ConfiguraConexaoTest, SalvarWritesTheKeysAndAsksToQuit) {
     plat::IniFile(Ini()).WriteString("BANCO DE DADOS", "NOME_BASE", "");
     auto j = Abrir();
     j->btnConectarClick();
-    // An empty name is not saved; the window stays.
-    j->cbbNomeBanco->setEditText("");
-    j->btnGravarClick();
+    // An empty name (it would connect to the server's maintenance database
+    // and save NOME_BASE empty) is not saved: a warning, the window stays.
+    plat::IniFile(Ini()).WriteString("BANCO DE DADOS", "IP", "antigo");
+    const std::string antes = testsupport::ReadFile(Ini());
+    for (const char* vazio : {"", "  "}) {
+        j->cbbNomeBanco->setEditText(vazio);
+        j->btnGravarClick();
+        ASSERT_EQ(dialogs->boxes.size(), 1u) << '"' << vazio << '"';
+        EXPECT_EQ(dialogs->boxes[0].text, "Informe o nome do banco de dados.");
+        EXPECT_EQ(dialogs->boxes[0].flags & 0xF0, plat::MessageBoxFlags::IconWarning);
+        dialogs->boxes.clear();
+    }
     EXPECT_TRUE(quits.empty());
-    EXPECT_EQ(plat::IniFile(Ini()).ReadString("BANCO DE DADOS", "NOME_BASE", "?"), "");
+    EXPECT_EQ(testsupport::ReadFile(Ini()), antes);
 
     // Esc and a close are ignored outside configurator mode.
     j->show();
@@ -218,6 +252,142 @@ TEST_F(ConfiguraConexaoTest, ConfiguratorModeAppendsToTheSiblingFile) {
                                                 testsupport::PgTestDatabase::Port() + ":" + db.Name() + "\r\n");
     EXPECT_EQ(testsupport::ReadFile(Ini()), antes);
     EXPECT_TRUE(quits.empty());
+}
+
+// A line break pasted into a value that becomes a setting: no writer lets it
+// start a line of its own. The line edits drop CR and LF; a value that
+// reaches a settings file with one is refused and the file left as it was.
+TEST_F(ConfiguraConexaoTest, APastedLineBreakNeverAddsLinesToASettingsFile) {
+    const std::string cauda = "\r\n[BANCO DE DADOS]\r\nNOME_BASE=outra";
+    const std::string irmao = root.path() + "/Conf/Brenquil.ini";
+    testsupport::WriteFile(irmao, "[X]\r\nA=1\r\n");
+    // The libpq host list "<socket folder>,<rest>" connects through its first
+    // host: a pasted address that reaches "Salvar".
+    const char* soquete = std::getenv("PGTEST_SOCKET_DIR");
+    if (!soquete) GTEST_SKIP() << "PGTEST_SOCKET_DIR is not set";
+    const std::string conecta = std::string(soquete) + ",";
+    // Pasted as Ctrl+V pastes; what the line edit keeps has no line break.
+    auto colar = [](QLineEdit* e, const std::string& texto) {
+        e->clear();
+        QGuiApplication::clipboard()->setText(QString::fromStdString(texto));
+        e->paste();
+        const std::string colado = e->text().toStdString();
+        EXPECT_EQ(colado.find_first_of("\r\n"), std::string::npos) << colado;
+        return colado;
+    };
+    // Where the keys were written anew, the value stands on its one line:
+    // one section, one NOME_BASE.
+    auto umaLinha = [](const std::string& arquivo, const std::string& chave, const std::string& valor) {
+        EXPECT_EQ(plat::IniFile(arquivo).ReadString("BANCO DE DADOS", chave, "?"), valor);
+        int secoes = 0, bases = 0;
+        for (const auto& l : testsupport::ReadLines(arquivo)) {
+            secoes += !l.empty() && l.front() == '[';
+            bases += l.rfind("NOME_BASE", 0) == 0;
+        }
+        EXPECT_EQ(secoes, 1) << testsupport::ReadFile(arquivo);
+        EXPECT_EQ(bases, 1) << testsupport::ReadFile(arquivo);
+    };
+    const TIniAplicacao aplicacao;  // completes the file's keys before the cases
+    std::string salvo;
+    struct Caso {
+        const char* escritor;
+        std::function<void()> escrever;
+        bool muda;  // the value, without its line breaks, was written
+    };
+    const Caso casos[] = {
+        {"Ip that cannot connect",
+         [&] {
+             auto j = Abrir();
+             colar(j->edtIp, "x" + cauda);
+             j->btnConectarClick();
+             EXPECT_TRUE(j->btnGravar->isHidden());
+         },
+         false},
+        {"Porta",
+         [&] {
+             auto j = Abrir();
+             colar(j->edtPorta, testsupport::PgTestDatabase::Port() + cauda);
+             j->btnConectarClick();
+             EXPECT_TRUE(j->btnGravar->isHidden());
+         },
+         false},
+        {"Nome Banco",
+         [&] {
+             auto j = Abrir();
+             j->btnConectarClick();
+             colar(j->cbbNomeBanco->lineEdit(), "x" + cauda);
+             j->btnGravarClick();
+             EXPECT_TRUE(quits.empty());
+         },
+         false},
+        {"Ip that connects",
+         [&] {
+             auto j = Abrir();
+             salvo = colar(j->edtIp, conecta + cauda);
+             j->btnConectarClick();
+             ASSERT_FALSE(j->btnGravar->isHidden());
+             j->btnGravarClick();
+             EXPECT_EQ(quits, std::vector<int>{0});
+             quits.clear();
+             umaLinha(Ini(), "IP", salvo);
+             EXPECT_EQ(plat::IniFile(Ini()).ReadString("BANCO DE DADOS", "NOME_BASE", ""), db.Name());
+         },
+         true},
+        {"Ip that connects, configurator mode",
+         [&] {
+             auto j = Abrir(true);
+             salvo = colar(j->edtIp, conecta + cauda);
+             j->btnConectarClick();
+             ASSERT_FALSE(j->btnGravar->isHidden());
+             j->btnGravarClick();
+             EXPECT_EQ(testsupport::ReadFile(irmao), "[X]\r\nA=1\r\nPOSTGRES:" + salvo + ":" +
+                                                         testsupport::PgTestDatabase::Port() + ":" + db.Name() +
+                                                         "\r\n");
+         },
+         true},
+        {"GravaIniString",
+         [&] {
+             TIniAplicacao ini;
+             EXPECT_THROW(ini.GravaIniString("BANCO DE DADOS", "IP", "x" + cauda), plat::EInOutError);
+         },
+         false},
+        {"IniFile",
+         [&] {
+             EXPECT_THROW(plat::IniFile(Ini()).WriteString("BANCO DE DADOS", "NOME_BASE", "x" + cauda),
+                          plat::EInOutError);
+         },
+         false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.escritor);
+        const std::string pdv = testsupport::ReadFile(Ini());
+        const std::string outro = testsupport::ReadFile(irmao);
+        c.escrever();
+        if (!c.muda) {
+            EXPECT_EQ(testsupport::ReadFile(Ini()), pdv);
+            EXPECT_EQ(testsupport::ReadFile(irmao), outro);
+        }
+        db.WriteSettingsFile();  // the address the next case starts from
+    }
+
+    // The input box that asks for a missing address: its answer on one line.
+    plat::IniFile(Ini()).WriteString("BANCO DE DADOS", "IP", "");
+    plat::SetDialogs(std::make_shared<gui::QtDialogs>());
+    QTimer atende;
+    QObject::connect(&atende, &QTimer::timeout, [&] {
+        if (auto* entrada = qobject_cast<QInputDialog*>(QApplication::activeModalWidget())) {
+            salvo = colar(entrada->findChild<QLineEdit*>(), "x" + cauda);
+            entrada->accept();
+        }
+    });
+    atende.start(10);
+    salvo.clear();
+    TIniAplicacao perguntou;
+    atende.stop();
+    plat::SetDialogs(dialogs);
+    EXPECT_EQ(salvo, "x[BANCO DE DADOS]NOME_BASE=outra");
+    umaLinha(Ini(), "IP", salvo);
+    EXPECT_EQ(plat::IniFile(Ini()).ReadString("BANCO DE DADOS", "NOME_BASE", ""), db.Name());
 }
 
 }  // namespace

@@ -157,6 +157,41 @@ TEST(IniFile, AFailedWriteLeavesTheFileAsItWas) {
     EXPECT_TRUE(std::filesystem::is_empty(pasta));
 }
 
+// A line break or NUL in a section, key or value would write lines of its
+// own (a second section header, another NOME_BASE): refused, naming the key,
+// the file as it was, and nothing of it kept for the next write.
+TEST(IniFile, ALineBreakOrNulInAWriteIsRefused) {
+    testsupport::TempDir dir;
+    const std::string path = dir.path() + "/PDVService.ini";
+    const std::string original = "[BANCO DE DADOS]\r\nIP=localhost\r\nNOME_BASE=posto\r\n";
+    const std::string ataque = "x\r\n[BANCO DE DADOS]\r\nNOME_BASE=outra";
+    struct Caso {
+        std::string section, key, value, named;
+    };
+    const Caso casos[] = {
+        {"BANCO DE DADOS", "IP", ataque, "IP"},
+        {"BANCO DE DADOS", "IP", "a\rb", "IP"},
+        {"BANCO DE DADOS", "IP", "a\nb", "IP"},
+        {"BANCO DE DADOS", "IP", std::string("a\0b", 3), "IP"},
+        {"BANCO DE DADOS", "IP\r\nNOME_BASE", "outra", "IP\\r\\nNOME_BASE"},
+        {"BANCO DE DADOS]\r\n[X", "IP", "1", "IP"},
+    };
+    for (const auto& c : casos) {
+        WriteFile(path, original);
+        IniFile ini(path);
+        try {
+            ini.WriteString(c.section, c.key, c.value);
+            ADD_FAILURE() << c.named << ": no error";
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(std::string(e.what()), "Não foi possível gravar o arquivo " + path + ": a chave " + c.named +
+                                                 " tem quebra de linha ou caractere nulo");
+        }
+        EXPECT_EQ(ReadFile(path), original) << c.named;
+        ini.WriteString("BANCO DE DADOS", "PORTA", "5432");
+        EXPECT_EQ(ReadFile(path), "[BANCO DE DADOS]\r\nIP=localhost\r\nNOME_BASE=posto\r\nPORTA=5432\r\n") << c.named;
+    }
+}
+
 TEST(Paths, MapsStationPathsUnderTheRootInAnyLetterCase) {
     testsupport::TempRoot root;
     ForceDirectories(root.path() + "/LOG");
