@@ -180,6 +180,21 @@ TEST_F(SistemaDispositivoWebTest, AnswerOutside2xxIsLoggedWithItsStatus) {
     }
 }
 
+// A maker's service that never answers: past its budget the report gives up
+// the request, logs it, sends nothing again and waits for its next turn.
+TEST_F(SistemaDispositivoWebTest, AReportPastItsBudgetIsAbandonedAndLogged) {
+    sim_.AddRule("path=/access_token answer=hang");
+    sistema_->PrazoRelatoDispositivoMs = 300;
+    sistema_->RegistrarSistemaDispositivo();
+    EXPECT_EQ(log_.Count("SistemaGerenciamento - RegistrarSistemaDispositivo - falha - Error receiving data: Prazo "
+                         "da requisicao esgotado"),
+              1);
+    EXPECT_EQ(sim_.Requests("/access_token").size(), 1u);
+    EXPECT_TRUE(sim_.Requests(kRegistro).empty());
+    sistema_->RegistrarSistemaDispositivo();
+    EXPECT_EQ(sim_.Requests("/access_token").size(), 1u) << "the next turn is 1800 s away";
+}
+
 TEST_F(SistemaDispositivoWebTest, FailedReportIsLoggedMaskedAndThePassGoesOn) {
     struct Case {
         const char* rule;
