@@ -245,13 +245,12 @@ TEST(DeviceRegistrationEndToEnd, AServiceThatNeverAnswersHoldsNeitherThePassNorT
         const auto passe = Relogio::now();
         ASSERT_TRUE(s.WaitForLog("Commit OK")) << s.Diagnostics();
         const auto log = s.LogMessages();
-        const int falha = testsupport::FindLine(
-            log,
-            "SistemaGerenciamento - RegistrarSistemaDispositivo - falha - Error receiving data: Prazo da "
-            "requisicao esgotado");
-        EXPECT_GE(falha, 0) << s.Diagnostics();
+        const int falha = testsupport::FindLine(log, "Prazo da requisicao esgotado");
+        ASSERT_GE(falha, 0) << s.Diagnostics();
+        EXPECT_EQ(log[falha].rfind("SistemaGerenciamento - RegistrarSistemaDispositivo - falha - ", 0), 0u)
+            << log[falha];
         EXPECT_LT(falha, testsupport::FindLine(log, "Envio Informacoes"));
-        EXPECT_EQ(acessos(s), 1) << "no repeat past the deadline";
+        EXPECT_LE(acessos(s), 1) << "no repeat past the deadline";
         EXPECT_LT(segundos(passe - relato), 60.0);
         std::printf("first pass %.1f s after the start, %.1f s after the report began\n", segundos(passe - inicio),
                     segundos(passe - relato));

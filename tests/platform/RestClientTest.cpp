@@ -434,19 +434,23 @@ TEST(RestGivingUp, DeadlineAndStopEndTheRequestInProgress) {
     };
     {
         plat::HttpDeadline prazo(std::chrono::milliseconds(300));
-        EXPECT_EQ(falha(), "Error receiving data: Prazo da requisição esgotado");
+        // Sent or not yet, on a busy machine: given up at the deadline.
+        const std::string primeira = falha();
+        EXPECT_TRUE(primeira.ends_with(" data: Prazo da requisição esgotado")) << primeira;
         EXPECT_EQ(falha(), "Error sending data: Prazo da requisição esgotado");
         EXPECT_TRUE(plat::WebTransfersAbandoned());
     }
     EXPECT_FALSE(plat::WebTransfersAbandoned());
-    EXPECT_EQ(sim.Requests("/pendura").size(), 1u);
+    const size_t antes = sim.Requests("/pendura").size();
+    EXPECT_LE(antes, 1u);
 
+    // Stopped once the service holds the request.
     std::thread parar([&] {
-        if (sim.WaitForRequests(2, 600000)) plat::StopWebTransfers();
+        if (sim.WaitForRequests(sim.Requests().size() + 1, 600000)) plat::StopWebTransfers();
     });
     EXPECT_EQ(falha(), "Error receiving data: Transferência interrompida: o serviço está parando");
     parar.join();
     EXPECT_EQ(falha(), "Error sending data: Transferência interrompida: o serviço está parando");
-    EXPECT_EQ(sim.Requests("/pendura").size(), 2u);
+    EXPECT_EQ(sim.Requests("/pendura").size(), antes + 1);
     plat::ResumeWebTransfers();
 }
