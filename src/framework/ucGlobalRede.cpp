@@ -43,6 +43,7 @@ std::string GetIpExterno() {
         req.connectTimeoutMs = 2000;
         req.readTimeoutMs = 2000;
         req.useProxy = true;  // an outside service: the station's proxy applies
+        req.endsOnStop = true;
         plat::HttpResponse resp = plat::HttpClient().Execute(req);
         if (resp.status < 200 || resp.status >= 300) return "";
         return plat::Trim(resp.body);

@@ -197,7 +197,8 @@ void TJsonConnection::ExecutarRequisicao(plat::RestRequest& RestRequest) {
                 ++j;
                 continue;
             }
-            if (status >= 500 && i < tentativas && !resposta->HasHeader("X-Vorantel-Erro-Codigo")) {
+            if (status >= 500 && i < tentativas && !resposta->HasHeader("X-Vorantel-Erro-Codigo") &&
+                !plat::WebTransfersAbandoned()) {
                 ++i;
                 plat::SystemSleeper().Sleep(std::chrono::milliseconds(i * 1000));
                 continue;

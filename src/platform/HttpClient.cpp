@@ -3,6 +3,8 @@
 #include <curl/curl.h>
 #include <strings.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -24,6 +26,16 @@ void GlobalInit() {
 // Largest body reserved from its announced size when the request sets no limit.
 constexpr size_t kMaxReserve = 16 * 1024 * 1024;
 
+std::atomic<bool> gWebTransfersStopped{false};
+thread_local std::optional<std::chrono::steady_clock::time_point> tDeadline;
+
+const char* kStoppedMessage = "Transferência interrompida: o serviço está parando";
+const char* kDeadlineMessage = "Prazo da requisição esgotado";
+
+bool DeadlinePassed(const std::optional<std::chrono::steady_clock::time_point>& deadline) {
+    return deadline && std::chrono::steady_clock::now() >= *deadline;
+}
+
 struct Sink {
     std::string* body = nullptr;
     size_t requestBodySize = 0;
@@ -35,7 +47,24 @@ struct Sink {
     bool overLimit = false;
     bool statusLine = false;
     HttpResponse* response = nullptr;
+    bool endsOnStop = false;
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    const char* abandoned = nullptr;  // why the transfer was given up
 };
+
+// Why the transfer must be given up now; nullptr: it goes on.
+const char* AbandonReason(const Sink& sink) {
+    if (sink.endsOnStop && gWebTransfersStopped) return kStoppedMessage;
+    if (DeadlinePassed(sink.deadline)) return kDeadlineMessage;
+    return nullptr;
+}
+
+// Called by libcurl about once a second at least, also while it waits.
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* sink = static_cast<Sink*>(user);
+    sink->abandoned = AbandonReason(*sink);
+    return sink->abandoned ? 1 : 0;
+}
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto* sink = static_cast<Sink*>(user);
@@ -86,6 +115,10 @@ int OnDebug(CURL*, curl_infotype type, char*, size_t size, void* user) {
 bool IsTimeout(CURLcode rc) { return rc == CURLE_OPERATION_TIMEDOUT; }
 
 HttpResponse Perform(const HttpRequest& req, Sink& sink) {
+    sink.endsOnStop = req.endsOnStop;
+    sink.deadline = tDeadline;
+    if (const char* why = AbandonReason(sink))
+        throw EHttpTransportError(why, CURLE_ABORTED_BY_CALLBACK, false, false, false, false, true);
     GlobalInit();
     std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
     if (!curl) throw EHttpTransportError("Não foi possível iniciar o cliente HTTP", CURLE_FAILED_INIT, false, false);
@@ -131,7 +164,17 @@ HttpResponse Perform(const HttpRequest& req, Sink& sink) {
         curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     }
     if (req.connectTimeoutMs > 0) curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, req.connectTimeoutMs);
-    if (req.timeoutMs > 0) curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, req.timeoutMs);
+    long timeoutMs = req.timeoutMs;
+    if (sink.deadline) {
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(*sink.deadline - std::chrono::steady_clock::now());
+        const long leftMs = std::max(1L, static_cast<long>(left.count()));
+        timeoutMs = timeoutMs > 0 ? std::min(timeoutMs, leftMs) : leftMs;
+    }
+    if (timeoutMs > 0) curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, timeoutMs);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &sink);
     if (req.readTimeoutMs > 0) {
         curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, std::max(1L, (req.readTimeoutMs + 999) / 1000));
@@ -172,13 +215,16 @@ HttpResponse Perform(const HttpRequest& req, Sink& sink) {
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, list.get());
 
     CURLcode rc = curl_easy_perform(c);
+    const bool sent = sink.headersOut && sink.bodyOut >= sink.requestBodySize;
     // An answer over the limit was being received: the request had gone out.
     if (sink.overLimit)
         throw EHttpTransportError("Resposta maior que o limite de " + std::to_string(sink.limit) + " bytes", rc,
                                   sink.statusLine, true, false, true);
     if (rc != CURLE_OK) {
+        // The time-out cut to the deadline counts as the deadline.
+        if (!sink.abandoned && IsTimeout(rc) && DeadlinePassed(sink.deadline)) sink.abandoned = kDeadlineMessage;
+        if (sink.abandoned) throw EHttpTransportError(sink.abandoned, rc, sink.statusLine, false, false, sent, true);
         std::string msg = error[0] ? error : curl_easy_strerror(rc);
-        const bool sent = sink.headersOut && sink.bodyOut >= sink.requestBodySize;
         throw EHttpTransportError(msg, rc, sink.statusLine, false, IsTimeout(rc), sent);
     }
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &resp.status);
@@ -187,9 +233,23 @@ HttpResponse Perform(const HttpRequest& req, Sink& sink) {
 
 }  // namespace
 
+void StopWebTransfers() { gWebTransfersStopped = true; }
+void ResumeWebTransfers() { gWebTransfersStopped = false; }
+bool WebTransfersStopped() { return gWebTransfersStopped; }
+
+HttpDeadline::HttpDeadline(std::chrono::milliseconds budget) : previous_(tDeadline) {
+    const auto deadline = std::chrono::steady_clock::now() + budget;
+    tDeadline = previous_ ? std::min(*previous_, deadline) : deadline;
+}
+
+HttpDeadline::~HttpDeadline() { tDeadline = previous_; }
+
+bool WebTransfersAbandoned() { return gWebTransfersStopped || DeadlinePassed(tDeadline); }
+
 bool IsUnrepeatableHttpFailure(const std::exception& e) {
-    const auto* t = dynamic_cast<const EHttpTransportError*>(&e);
-    return t && t->BodyOverLimit();
+    if (const auto* t = dynamic_cast<const EHttpTransportError*>(&e); t && (t->BodyOverLimit() || t->Abandoned()))
+        return true;
+    return WebTransfersAbandoned();
 }
 
 std::string HttpResponse::Header(const std::string& name) const {

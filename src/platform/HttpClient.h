@@ -10,7 +10,14 @@
 // else the system store (package ca-certificates). No proxy unless the request
 // asks. A compressed answer (acceptEncoding) is decompressed, and the body
 // limit counts decompressed bytes.
+//
+// Giving up: StopWebTransfers ends every transfer that ends on a stop
+// (`endsOnStop`) within about a second and refuses new ones; an HttpDeadline
+// bounds every transfer its thread starts while it lives. Both end in an
+// EHttpTransportError that is Abandoned().
+#include <chrono>
 #include <exception>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,13 +33,14 @@ namespace plat {
 class EHttpTransportError : public ENetHTTPClientException {
 public:
     EHttpTransportError(const std::string& message, int curlCode, bool statusLineReceived, bool bodyOverLimit,
-                        bool timedOut = false, bool requestSent = false)
+                        bool timedOut = false, bool requestSent = false, bool abandoned = false)
         : ENetHTTPClientException(message),
           curlCode_(curlCode),
           statusLineReceived_(statusLineReceived),
           bodyOverLimit_(bodyOverLimit),
           timedOut_(timedOut),
-          requestSent_(requestSent) {}
+          requestSent_(requestSent),
+          abandoned_(abandoned) {}
     int CurlCode() const { return curlCode_; }
     bool StatusLineReceived() const { return statusLineReceived_; }
     bool BodyOverLimit() const { return bodyOverLimit_; }
@@ -42,6 +50,9 @@ public:
     bool RequestSent() const { return requestSent_; }
     // A time-out while waiting for the answer of a request already sent.
     bool TimedOutAfterSend() const { return timedOut_ && requestSent_; }
+    // Given up because the web transfers were stopped or the thread's
+    // deadline passed.
+    bool Abandoned() const { return abandoned_; }
 
 private:
     int curlCode_;
@@ -49,6 +60,7 @@ private:
     bool bodyOverLimit_;
     bool timedOut_;
     bool requestSent_;
+    bool abandoned_;
 };
 
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
@@ -67,6 +79,9 @@ struct HttpRequest {
     size_t maxBodyBytes = 0;     // 0: no limit (decompressed bytes)
     std::string acceptEncoding;  // e.g. "gzip": asked for and decompressed; empty: none
     std::string caFile;          // trusted authorities (PEM); empty: see above
+    // Ended by StopWebTransfers. A terminal's request is let finish: its
+    // answer may carry a payment.
+    bool endsOnStop = false;
 };
 
 struct HttpResponse {
@@ -86,7 +101,31 @@ public:
     virtual HttpResponse Download(const HttpRequest& request, const std::string& filePath);
 };
 
-// A failure that sending again cannot mend: an answer over its limit.
+// Ends the transfers in progress that end on a stop and refuses new ones,
+// for the rest of the process: the service is stopping.
+void StopWebTransfers();
+// Lets them run again (tests only: a stopped service's process ends).
+void ResumeWebTransfers();
+bool WebTransfersStopped();
+
+// A deadline for every transfer the calling thread starts while it lives;
+// the earlier one wins when nested. A transfer running at the deadline is
+// abandoned, and none is started past it.
+class HttpDeadline {
+public:
+    explicit HttpDeadline(std::chrono::milliseconds budget);
+    ~HttpDeadline();
+    HttpDeadline(const HttpDeadline&) = delete;
+    HttpDeadline& operator=(const HttpDeadline&) = delete;
+
+private:
+    std::optional<std::chrono::steady_clock::time_point> previous_;
+};
+
+// The calling thread's web transfers are given up: stopped, or its deadline passed.
+bool WebTransfersAbandoned();
+// A failure that sending again cannot mend: an answer over its limit, or a
+// transfer given up (stop or deadline).
 bool IsUnrepeatableHttpFailure(const std::exception& e);
 
 }  // namespace plat

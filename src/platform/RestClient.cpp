@@ -231,6 +231,7 @@ HttpRequest RestRequest::Build() const {
     hr.useProxy = client_->UseProxy();
     hr.proxy = client_->Proxy();
     hr.caFile = client_->CaFile();
+    hr.endsOnStop = true;  // the web services: a stopping service does not wait for them
 
     int bodies = 0;
     for (const auto& p : params_) bodies += p.kind == RestParameterKind::pkREQUESTBODY;
@@ -278,7 +279,7 @@ void RestRequest::Execute() {
         // Same failure in the platform's words; what it was stays readable.
         throw EHttpTransportError(
             std::string(e.RequestSent() ? "Error receiving data: " : "Error sending data: ") + e.message(),
-            e.CurlCode(), e.StatusLineReceived(), e.BodyOverLimit(), e.TimedOut(), e.RequestSent());
+            e.CurlCode(), e.StatusLineReceived(), e.BodyOverLimit(), e.TimedOut(), e.RequestSent(), e.Abandoned());
     }
     auto r = std::make_unique<RestResponse>();
     r->status_ = static_cast<int>(answer.status);

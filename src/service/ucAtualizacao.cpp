@@ -97,6 +97,7 @@ plat::HttpRequest Pedido(const std::string& url) {
     req.followRedirects = true;
     req.connectTimeoutMs = kConectarMs;
     req.readTimeoutMs = kSilencioMs;
+    req.endsOnStop = true;
     return req;
 }
 

@@ -7,6 +7,7 @@
 #include "framework/ucReiniciarProcesso.h"
 #include "framework/ucUtilsDB.h"
 #include "platform/FormatSettings.h"
+#include "platform/HttpClient.h"
 #include "platform/MainThread.h"
 #include "platform/ThreadPriority.h"
 #include "service/ucColunasInicio.h"
@@ -118,6 +119,8 @@ bool TServicoSemParar::ServiceStop() {
     // Set before taking the lock: a creation under way sees it and leaves
     // the worker suspended.
     FParada = true;
+    // A web request in progress ends now instead of holding the worker.
+    plat::StopWebTransfers();
     return PararThreadServico();
 }
 

@@ -2,6 +2,9 @@
 // at most every 1800 s and reported to the maker's web service, which answers
 // a central code for it. Nothing here may stop the service: failures are only
 // logged.
+#include <chrono>
+#include <optional>
+
 #include "domain/ucSistemaDispositivoDao.h"
 #include "framework/ucGlobal.h"
 #include "framework/ucLog.h"
@@ -12,6 +15,7 @@
 #include "jsonrest/ujsonUtils.h"
 #include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
+#include "platform/HttpClient.h"
 #include "platform/Json.h"
 #include "platform/PgQuery.h"
 #include "platform/RestClient.h"
@@ -89,6 +93,10 @@ void TSistemaGerenciamento::RegistrarSistemaDispositivo() {
         GravarLog("SistemaGerenciamento - RegistrarSistemaDispositivo - falha sql - " + sql, true);
     }
     try {
+        // Past the budget the request in progress is abandoned, and the report
+        // waits for its next turn.
+        std::optional<plat::HttpDeadline> prazo;
+        if (PrazoRelatoDispositivoMs > 0) prazo.emplace(std::chrono::milliseconds(PrazoRelatoDispositivoMs));
         TSistemaDispositivoDao dao(*FConexao, false);
         if (codigo == 0) codigo = UtilsDB::ExecutarSqlConteudoCampo(consulta, *FConexao, false);
         const std::unique_ptr<TSistemaDispositivo> dispositivo = dao.Read(codigo);

@@ -85,6 +85,7 @@ bool TSistemaGerenciamento::ServicoIniciar(bool pbVerificaInicializado) {
     iProcessamentos = 0;
     HoraAtualizacaoSistema = 0;
     HoraProcessamentoDispositivo = 0;
+    PrazoRelatoDispositivoMs = kPrazoRelatoDispositivoServicoMs;
     GravarLog("SistemaGerenciamento - ServicoIniciar - AtualizaEstruturaBanco", true);
     TSistemaScriptBusiness::AtualizaEstruturaBanco(*FConexao);
     GravarLog("SistemaGerenciamento - ServicoIniciar - RegistrarAplicacao", true);

@@ -18,6 +18,10 @@
 
 class TSistemaDispositivo;
 
+// The service's budget for one device report: a maker's service that does
+// not answer must not hold the fueling pass.
+inline constexpr int kPrazoRelatoDispositivoServicoMs = 15000;
+
 class TSistemaGerenciamento {
 public:
     // The connection is not owned unless handed over with AdotarConexao.
@@ -75,6 +79,10 @@ public:
     int iProcessamentos = 0;
     plat::TDateTime HoraAtualizacaoSistema = 0;
     plat::TDateTime HoraProcessamentoDispositivo = 0;
+    // Milliseconds the device report of a pass may take in all (session
+    // token, access token, registration); 0: only the requests' own
+    // time-outs. The service sets kPrazoRelatoDispositivoServicoMs.
+    int PrazoRelatoDispositivoMs = 0;
 
     // What ends the process when the service must restart (tests replace it).
     std::function<void()> Reiniciar;

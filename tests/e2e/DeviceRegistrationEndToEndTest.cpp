@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 
@@ -219,4 +220,59 @@ TEST(DeviceRegistrationEndToEnd, AQuestionIsLoggedWithOneSendAndThePassGoesOn) {
                       "coalesce(sid_bl_integracao::text, 'null') from sistema_dispositivo"),
               "null|null")
         << "the new row stays unreported";
+}
+
+// A maker's service that takes the requests and never answers them holds
+// neither the fueling pass nor a stop: the device report gives up at its
+// deadline, and a stop ends the request in progress. The bounds are generous
+// (the pass and the stop each waited over ten minutes before).
+TEST(DeviceRegistrationEndToEnd, AServiceThatNeverAnswersHoldsNeitherThePassNorTheStop) {
+    using Relogio = std::chrono::steady_clock;
+    auto segundos = [](Relogio::duration d) { return std::chrono::duration<double>(d).count(); };
+    auto acessos = [](const StationRun& s) {
+        int n = 0;
+        for (const auto& r : s.WebRequests()) n += r["path"] == "/access_token";
+        return n;
+    };
+    {
+        StationRun s;
+        PrepararEstacao(s);
+        s.StartWebService("path=/access_token answer=hang\n");
+        const auto inicio = Relogio::now();
+        s.StartService();
+        ASSERT_TRUE(s.WaitForLog("RegistrarSistemaDispositivo - gerar lan")) << s.Diagnostics();
+        const auto relato = Relogio::now();
+        ASSERT_TRUE(s.WaitForLog("Envio Informacoes")) << s.Diagnostics();
+        const auto passe = Relogio::now();
+        ASSERT_TRUE(s.WaitForLog("Commit OK")) << s.Diagnostics();
+        const auto log = s.LogMessages();
+        const int falha = testsupport::FindLine(log, "Prazo da requisicao esgotado");
+        ASSERT_GE(falha, 0) << s.Diagnostics();
+        EXPECT_EQ(log[falha].rfind("SistemaGerenciamento - RegistrarSistemaDispositivo - falha - ", 0), 0u)
+            << log[falha];
+        EXPECT_LT(falha, testsupport::FindLine(log, "Envio Informacoes"));
+        EXPECT_LE(acessos(s), 1) << "no repeat past the deadline";
+        EXPECT_LT(segundos(passe - relato), 60.0);
+        std::printf("first pass %.1f s after the start, %.1f s after the report began\n", segundos(passe - inicio),
+                    segundos(passe - relato));
+        s.KillService();
+    }
+    {
+        StationRun s;
+        PrepararEstacao(s);
+        s.StartWebService("path=/access_token answer=hang\n");
+        s.StartService();
+        for (int i = 0; i < 1200 && acessos(s) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_EQ(acessos(s), 1) << s.Diagnostics();
+        const auto parada = Relogio::now();
+        EXPECT_EQ(s.StopService(), 0);
+        const auto fim = Relogio::now();
+        EXPECT_EQ(CountLines(s.LogMessages(),
+                             "SistemaGerenciamento - RegistrarSistemaDispositivo - falha - Error "
+                             "receiving data: Transferencia interrompida: o servico esta parando"),
+                  1)
+            << s.Diagnostics();
+        EXPECT_LT(segundos(fim - parada), 30.0);
+        std::printf("stopped %.1f s after SIGTERM\n", segundos(fim - parada));
+    }
 }

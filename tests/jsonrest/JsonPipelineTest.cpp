@@ -4,6 +4,7 @@
 
 #include "ConexaoSimulada.h"
 #include "platform/Exceptions.h"
+#include "platform/HttpClient.h"
 
 using testsupport::ConexaoSimulada;
 using testsupport::HeaderOf;
@@ -230,6 +231,20 @@ TEST_F(JsonPipeline, RemoteAddressWithAPathLooksUpItsHostAlone) {
     EXPECT_TRUE(conexao.Request(*request));
     EXPECT_EQ(Sends("/api/MOSKARI/TESTE"), 1u);
     unsetenv("PUMPTAGIO_SERVIDOR_CONTINGENCIA");
+}
+
+// The thread's deadline stops the repeats: an access token that never comes
+// is asked once, with no pause.
+TEST_F(JsonPipeline, NoRepeatPastTheDeadline) {
+    sim.AddRule("path=/access_token answer=hang");
+    conexao.Token()->Setrefresh_token("rt-1");
+    auto request = Post();
+    plat::HttpDeadline prazo(std::chrono::milliseconds(300));
+    const std::string falha = Falha([&] { conexao.Request(*request); });
+    EXPECT_TRUE(falha.ends_with(": Prazo da requisição esgotado")) << falha;
+    EXPECT_LE(Sends("/access_token"), 1u);
+    EXPECT_EQ(Sends(), 0u);
+    EXPECT_TRUE(sleeper->Pauses().empty());
 }
 
 TEST_F(JsonPipeline, NetworkErrorsWithoutTentarNovamenteAreNotRepeated) {

@@ -415,3 +415,46 @@ TEST(RestAnswers, ContentIsDecodedByCharset) {
 }
 
 }  // namespace
+
+// A request that never gets its answer: the thread's deadline abandons it and
+// refuses the next one; a stop of the web transfers ends the one in progress.
+// Neither is repeatable. Only a fault reaches the requests' own time-out.
+TEST(RestGivingUp, DeadlineAndStopEndTheRequestInProgress) {
+    wssim::WebServiceSim sim{wssim::Options{}};
+    sim.AddRule("path=/pendura answer=hang");
+    RestClient client(sim.BaseUrl());
+    auto falha = [&] {
+        RestRequest req(&client);
+        req.SetResource("pendura");
+        req.SetTimeout(600000);
+        try {
+            req.Execute();
+        } catch (const plat::EHttpTransportError& e) {
+            EXPECT_TRUE(e.Abandoned());
+            EXPECT_TRUE(plat::IsUnrepeatableHttpFailure(e));
+            return e.message();
+        }
+        return std::string("<no error>");
+    };
+    {
+        plat::HttpDeadline prazo(std::chrono::milliseconds(300));
+        // Sent or not yet, on a busy machine: given up at the deadline.
+        const std::string primeira = falha();
+        EXPECT_TRUE(primeira.ends_with(" data: Prazo da requisição esgotado")) << primeira;
+        EXPECT_EQ(falha(), "Error sending data: Prazo da requisição esgotado");
+        EXPECT_TRUE(plat::WebTransfersAbandoned());
+    }
+    EXPECT_FALSE(plat::WebTransfersAbandoned());
+    const size_t antes = sim.Requests("/pendura").size();
+    EXPECT_LE(antes, 1u);
+
+    // Stopped once the service holds the request.
+    std::thread parar([&] {
+        if (sim.WaitForRequests(sim.Requests().size() + 1, 600000)) plat::StopWebTransfers();
+    });
+    EXPECT_EQ(falha(), "Error receiving data: Transferência interrompida: o serviço está parando");
+    parar.join();
+    EXPECT_EQ(falha(), "Error sending data: Transferência interrompida: o serviço está parando");
+    EXPECT_EQ(sim.Requests("/pendura").size(), antes + 1);
+    plat::ResumeWebTransfers();
+}

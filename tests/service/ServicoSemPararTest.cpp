@@ -2,6 +2,7 @@
 
 #include "domain/ucSistemaDispositivo.h"
 #include "framework/ucGlobal.h"
+#include "platform/HttpClient.h"
 #include "platform/Paths.h"
 #include "service/ucInicioPrograma.h"
 #include "service/ucServicoSemParar.h"
@@ -14,6 +15,8 @@ TEST(ServicoSemParar, StartAfterAStopCreatesNoWorker) {
     EXPECT_FALSE(servico.ServiceStart());
     EXPECT_FALSE(servico.TemThreadServico());
     EXPECT_TRUE(servico.PararThreadServico());
+    EXPECT_TRUE(plat::WebTransfersStopped());
+    plat::ResumeWebTransfers();  // process-wide: the later tests send again
 }
 
 TEST(InicioPrograma, KeepsTheFullPathAndRegistersTheEntitiesInEveryMode) {

@@ -180,6 +180,23 @@ TEST_F(SistemaDispositivoWebTest, AnswerOutside2xxIsLoggedWithItsStatus) {
     }
 }
 
+// A maker's service that never answers: past its budget the report gives up
+// the request, logs it, sends nothing again and waits for its next turn.
+TEST_F(SistemaDispositivoWebTest, AReportPastItsBudgetIsAbandonedAndLogged) {
+    sim_.AddRule("path=/access_token answer=hang");
+    sistema_->PrazoRelatoDispositivoMs = 1000;
+    sistema_->RegistrarSistemaDispositivo();
+    // The deadline may strike in the session's exchange on a busy machine:
+    // the line names the deadline either way.
+    EXPECT_EQ(log_.Count("SistemaGerenciamento - RegistrarSistemaDispositivo - falha - "), 1);
+    EXPECT_EQ(log_.Count("Prazo da requisicao esgotado"), 1);
+    EXPECT_LE(sim_.Requests("/access_token").size(), 1u) << "no repeat past the deadline";
+    EXPECT_TRUE(sim_.Requests(kRegistro).empty());
+    const size_t enviados = sim_.Requests().size();
+    sistema_->RegistrarSistemaDispositivo();
+    EXPECT_EQ(sim_.Requests().size(), enviados) << "the next turn is 1800 s away";
+}
+
 TEST_F(SistemaDispositivoWebTest, FailedReportIsLoggedMaskedAndThePassGoesOn) {
     struct Case {
         const char* rule;
