@@ -416,7 +416,11 @@ PgQuery::PgQuery(PgConnection& connection) : connection_(&connection) {}
 
 void PgQuery::Open(const std::string& sql) {
     Close();
-    result_ = PgExecute(*connection_, sql, nullptr);
+    // A query goes by the extended protocol even without parameters: the
+    // server refuses a text holding more than one statement there, so a
+    // reading routine never runs a statement stacked after its query.
+    static const std::vector<std::optional<std::string>> kNone;
+    result_ = PgExecute(*connection_, sql, &kNone);
     row_ = 0;
 }
 

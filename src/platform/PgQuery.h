@@ -84,11 +84,13 @@ public:
     explicit PgQuery(PgConnection& connection);
 
     // Runs the statement and keeps its rows; the cursor stands on the first.
+    // One statement only: a text holding several is refused by the server.
     void Open(const std::string& sql);
     void Open(const std::string& sql, const std::vector<std::optional<std::string>>& params);
     // With named parameters (PgNamedParams.h): checked and bound before anything is sent.
     void Open(const std::string& sql, const PgParams& params);
-    // Runs a statement that returns no rows; the rows affected.
+    // Runs a statement that returns no rows; the rows affected. The text may
+    // hold several statements (scripts), as PgConnection::ExecSQL.
     int64_t ExecSQL(const std::string& sql);
     void Close();
     bool Active() const { return result_ != nullptr; }
