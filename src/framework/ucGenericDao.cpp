@@ -25,7 +25,11 @@ bool ChaveNumerica(const std::string& g) {
     return true;
 }
 
-void LogarSql(const std::string& prefixo, const std::string& sql) { GravarLog(prefixo + MascararSql(sql)); }
+// A statement with a NUL byte is refused before its line: the log never holds the byte.
+void LogarSql(const std::string& prefixo, const std::string& sql) {
+    plat::RefuseNulBytes(sql);
+    GravarLog(prefixo + MascararSql(sql));
+}
 
 // A number as SQL reads it: plain decimal digits with a point. NaN and the
 // infinities have no such form (bare, the server would read NAN or INF as a
@@ -286,7 +290,7 @@ std::unique_ptr<plat::PgQuery> TGenericDAOBase::executaNativa(const std::string&
 
 std::unique_ptr<plat::PgQuery> TGenericDAOBase::executaSql(const std::string& pQry, bool pLog) {
     const std::string sql = UtilsSQL::ConverteClasseToSQL(pQry);
-    if (pLog) GravarLog(MascararSql(sql));
+    if (pLog) LogarSql("", sql);
     return executaNativa(sql);
 }
 
@@ -299,7 +303,7 @@ std::unique_ptr<plat::PgQuery> TGenericDAOBase::executaNativa(const std::string&
 std::unique_ptr<plat::PgQuery> TGenericDAOBase::executaSql(const std::string& pQry, const plat::PgParams& pParams,
                                                            bool pLog) {
     const std::string sql = UtilsSQL::ConverteClasseToSQL(pQry);
-    if (pLog) GravarLog(MascararSql(sql));
+    if (pLog) LogarSql("", sql);
     return executaNativa(sql, pParams);
 }
 

@@ -81,6 +81,7 @@ bool TGenericDAOBase::AlterarDadosEntidade(const TGenericEntity& obj, const std:
     const std::string condicao = CondicaoChaves(obj);
     ExigirCondicao(mapa_, tabela, condicao, "Alteracao");
     const std::string sql = "UPDATE " + tabela + " SET " + " " + lista + " " + condicao;
+    plat::RefuseNulBytes(sql);
     GravarLog("SQL-UPDATE: " + MascararSql(sql));
     return UtilsDB::ExecutarSqlDireto(UtilsSQL::ConverteClasseToSQL(sql), pConnection, true) > 0;
 }
