@@ -110,6 +110,7 @@ std::string TVendaDao::RetornaPagamentoPrazosCliente(const std::string& codigo) 
         "  AND PRAZOS.ATIVO = 'S' "
         "  AND PRAZOS.CODPRA <> '004' "
         "ORDER BY CLIENTES_PRAZO.PADRAO DESC,CLIENTES_PRAZO.CODPRA, TP_ORDEM";
+    plat::RefuseNulBytes(sql);  // before the line: the log never holds the byte
     GravarLog(sql);
     return ConsultarSql(sql, false, true);
 }

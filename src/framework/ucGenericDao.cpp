@@ -26,7 +26,11 @@ bool ChaveNumerica(const std::string& g) {
     return true;
 }
 
-void LogarSql(const std::string& prefixo, const std::string& sql) { GravarLog(prefixo + MascararSql(sql)); }
+// A statement with a NUL byte is refused before its line: the log never holds the byte.
+void LogarSql(const std::string& prefixo, const std::string& sql) {
+    plat::RefuseNulBytes(sql);
+    GravarLog(prefixo + MascararSql(sql));
+}
 
 // A number as SQL reads it: plain decimal digits with a point, the 15
 // significant digits of FloatToStr with its exponent (if any) spelled out.
@@ -336,7 +340,7 @@ std::unique_ptr<plat::PgQuery> TGenericDAOBase::executaNativa(const std::string&
 
 std::unique_ptr<plat::PgQuery> TGenericDAOBase::executaSql(const std::string& pQry, bool pLog) {
     const std::string sql = UtilsSQL::ConverteClasseToSQL(pQry);
-    if (pLog) GravarLog(MascararSql(sql));
+    if (pLog) LogarSql("", sql);
     return executaNativa(sql);
 }
 
@@ -349,7 +353,7 @@ std::unique_ptr<plat::PgQuery> TGenericDAOBase::executaNativa(const std::string&
 std::unique_ptr<plat::PgQuery> TGenericDAOBase::executaSql(const std::string& pQry, const plat::PgParams& pParams,
                                                            bool pLog) {
     const std::string sql = UtilsSQL::ConverteClasseToSQL(pQry);
-    if (pLog) GravarLog(MascararSql(sql));
+    if (pLog) LogarSql("", sql);
     return executaNativa(sql, pParams);
 }
 

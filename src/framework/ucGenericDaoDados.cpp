@@ -82,7 +82,11 @@ bool TGenericDAOBase::AlterarDadosEntidade(const TGenericEntity& obj, const std:
     if (!lista.empty()) lista.pop_back();
     const std::string condicao = CondicaoChaves(obj);
     ExigirCondicao(mapa_, tabela, condicao, "Alteracao");
+    // A list that leaves no column would send "SET  WHERE", which the server
+    // refuses as a syntax error: named here, before anything is logged or sent.
+    if (lista.empty()) throw plat::EDatabaseError("Alteracao sem colunas a alterar na tabela " + tabela + " recusada");
     const std::string sql = "UPDATE " + tabela + " SET " + " " + lista + " " + condicao;
+    plat::RefuseNulBytes(sql);
     GravarLog("SQL-UPDATE: " + MascararSql(sql));
     return UtilsDB::ExecutarSqlDireto(UtilsSQL::ConverteClasseToSQL(sql), pConnection, true) > 0;
 }

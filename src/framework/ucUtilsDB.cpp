@@ -189,7 +189,11 @@ void UtilsDB::beginTransacao(plat::PgConnection& pConexao) { pConexao.StartTrans
 void UtilsDB::commit(plat::PgConnection& pConexao) { pConexao.Commit(); }
 void UtilsDB::RollBack(plat::PgConnection& pConexao) { pConexao.Rollback(); }
 
-void UtilsDB::LogarSqlDireto(const std::string& psSql) { GravarLog(MascararSql(psSql)); }
+// A statement with a NUL byte is refused before its line: the log never holds the byte.
+void UtilsDB::LogarSqlDireto(const std::string& psSql) {
+    plat::RefuseNulBytes(psSql);
+    GravarLog(MascararSql(psSql));
+}
 
 int UtilsDB::ExecutarSqlDireto(const std::string& psSql, plat::PgConnection& conexao, bool pLog) {
     if (pLog) LogarSqlDireto(psSql);
@@ -198,6 +202,9 @@ int UtilsDB::ExecutarSqlDireto(const std::string& psSql, plat::PgConnection& con
 }
 
 int UtilsDB::ExecutarSqlConteudoCampo(const std::string& psSql, plat::PgConnection& conexao, bool pLog) {
+    // A text holding a NUL byte is no query that failed: it is refused,
+    // before its line or the error line could write the byte into the log.
+    plat::RefuseNulBytes(psSql);
     if (pLog) GravarLog(MascararSql(psSql));
     try {
         plat::PgQuery qry(conexao);

@@ -136,6 +136,9 @@ PgBoundStatement BindNamedParams(const std::string& sql, const PgParams& params)
                 seen[v] = true;
                 used.push_back(key);
                 out.values.push_back(given[v].value.Text());
+                // libpq would send the value cut at the byte.
+                if (out.values.back() && out.values.back()->find('\0') != std::string::npos)
+                    throw EDatabaseError("Parameter '" + name + "' holds a NUL byte");
             }
             out.sql += "$" + std::to_string(position + 1);
             i = j;

@@ -71,7 +71,8 @@ struct PgBoundStatement {
 };
 
 // Throws EDatabaseError naming the parameter when a name in the text has no
-// value, when a value's name is not in the text, or when a name is given twice.
+// value, when a value's name is not in the text, when a name is given twice,
+// or when a text value holds a NUL byte.
 PgBoundStatement BindNamedParams(const std::string& sql, const PgParams& params);
 
 }  // namespace plat

@@ -196,8 +196,17 @@ int64_t PgResult::RowsAffected() const {
     return n && *n ? std::strtoll(n, nullptr, 10) : 0;
 }
 
+void RefuseNulBytes(const std::string& sql) {
+    if (sql.find('\0') != std::string::npos) throw EDatabaseError("Statement text holds a NUL byte");
+}
+
 std::shared_ptr<const PgResult> PgExecute(PgConnection& connection, const std::string& sql,
                                           const std::vector<std::optional<std::string>>* params) {
+    RefuseNulBytes(sql);
+    if (params)
+        for (size_t i = 0; i < params->size(); ++i)
+            if ((*params)[i] && (*params)[i]->find('\0') != std::string::npos)
+                throw EDatabaseError("Parameter $" + std::to_string(i + 1) + " holds a NUL byte");
     if (Trim(sql).empty()) throw EDatabaseError(kEmptyStatement);
     if (!connection.Connected()) throw EDatabaseError("Connection is not open", "", true);
     if (connection.StatementTrace) {
@@ -242,8 +251,10 @@ EDatabaseError SessionEnded(PgConnection& connection, const PGresult* res) {
 
 PgPipeline::PgPipeline(PgConnection& connection, const std::vector<std::string>& statements)
     : results_(statements.size()), errors_(statements.size()) {
-    for (const auto& sql : statements)
+    for (const auto& sql : statements) {
+        RefuseNulBytes(sql);
         if (Trim(sql).empty()) throw EDatabaseError(kEmptyStatement);
+    }
     if (!connection.Connected()) throw EDatabaseError("Connection is not open", "", true);
     CMessagesScope cMessages;
     PGconn* conn = connection.Handle();
@@ -416,7 +427,11 @@ PgQuery::PgQuery(PgConnection& connection) : connection_(&connection) {}
 
 void PgQuery::Open(const std::string& sql) {
     Close();
-    result_ = PgExecute(*connection_, sql, nullptr);
+    // A query goes by the extended protocol even without parameters: the
+    // server refuses a text holding more than one statement there, so a
+    // reading routine never runs a statement stacked after its query.
+    static const std::vector<std::optional<std::string>> kNone;
+    result_ = PgExecute(*connection_, sql, &kNone);
     row_ = 0;
 }
 

@@ -84,11 +84,13 @@ public:
     explicit PgQuery(PgConnection& connection);
 
     // Runs the statement and keeps its rows; the cursor stands on the first.
+    // One statement only: a text holding several is refused by the server.
     void Open(const std::string& sql);
     void Open(const std::string& sql, const std::vector<std::optional<std::string>>& params);
     // With named parameters (PgNamedParams.h): checked and bound before anything is sent.
     void Open(const std::string& sql, const PgParams& params);
-    // Runs a statement that returns no rows; the rows affected.
+    // Runs a statement that returns no rows; the rows affected. The text may
+    // hold several statements (scripts), as PgConnection::ExecSQL.
     int64_t ExecSQL(const std::string& sql);
     void Close();
     bool Active() const { return result_ != nullptr; }
@@ -114,9 +116,15 @@ private:
     int row_ = 0;
 };
 
+// Throws EDatabaseError when a statement text holds a NUL byte: libpq takes
+// C strings and would send the text cut there. A routine that logs its
+// statement before running it calls this first, so the log never holds one.
+void RefuseNulBytes(const std::string& sql);
+
 // Runs a statement on a connection and returns its result; throws
-// EDatabaseError with the server's message on one line. Used by PgQuery and
-// PgConnection alike.
+// EDatabaseError with the server's message on one line. A NUL byte in the
+// text or in a bound value is refused before anything is sent. Used by
+// PgQuery and PgConnection alike.
 std::shared_ptr<const PgResult> PgExecute(PgConnection& connection, const std::string& sql,
                                           const std::vector<std::optional<std::string>>* params);
 

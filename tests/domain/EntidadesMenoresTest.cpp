@@ -7,6 +7,7 @@
 #include "domain/ucIBPTDao.h"
 #include "domain/ucToken.h"
 #include "domain/ucVendaEnderecoDao.h"
+#include "platform/Exceptions.h"
 #include "platform/PgQuery.h"
 #include "support/LogCapture.h"
 #include "support/PgTestDatabase.h"
@@ -50,6 +51,28 @@ TEST_F(EntidadesMenoresTest, FipeKeyFromItsSequenceAndLookupByAPlateWithAQuote) 
     ASSERT_NE(nenhuma, nullptr);
     EXPECT_EQ(nenhuma->fip_cd_fipe, 0);
     EXPECT_EQ(nenhuma->fip_ds_placa, "");
+}
+
+TEST_F(EntidadesMenoresTest, FipeUpdateWithNoColumnLeftSendsNothing) {
+    db.Exec("INSERT INTO fipe (fip_cd_fipe, fip_ds_placa, fip_ds_modelo) VALUES (7, 'ABC1D23', 'GOL 1.0')");
+    TFipe f;
+    f.fip_cd_fipe = 7;
+    f.fip_ds_placa = "XYZ9K87";
+    f.fip_ds_modelo = "UP 1.0";
+    TFipeDao dao(*con);
+    testsupport::StatementLog sent(*con);
+    const size_t linhas = log.Messages().size();
+    try {
+        dao.AlterarDados(f, "fip_ds_cor", "", false, *con);  // a list naming no column of fipe
+        ADD_FAILURE();
+    } catch (const plat::EDatabaseError& e) {
+        EXPECT_EQ(std::string(e.what()), "Alteracao sem colunas a alterar na tabela fipe recusada");
+    }
+    EXPECT_TRUE(sent.sent.empty());
+    EXPECT_EQ(log.Messages().size(), linhas);
+    // A list naming a column sets that one only.
+    EXPECT_TRUE(dao.AlterarDados(f, "fip_ds_modelo", "", false, *con));
+    EXPECT_EQ(Linha("select fip_ds_placa, fip_ds_modelo from fipe where fip_cd_fipe = 7"), "ABC1D23|UP 1.0");
 }
 
 TEST_F(EntidadesMenoresTest, IbptInsertWritesTheNcmFromItsProperty) {

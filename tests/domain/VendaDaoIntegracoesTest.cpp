@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "domain/ucProdutoDao.h"
 #include "domain/ucVendaDao.h"
 #include "framework/ucUtilsSQL.h"
 #include "platform/DateTime.h"
@@ -386,6 +387,27 @@ TEST_F(VendaDaoIntegracoesTest, FlagColumnTakesAPlainNameAndItsValuesAreBound) {
     }
     EXPECT_TRUE(sent.sent.empty());
     EXPECT_EQ(Ler("select count(*) from pedido where ven_bl_integracao_farol"), "1");
+}
+
+TEST_F(VendaDaoIntegracoesTest, ANulByteIsRefusedBeforeAnythingIsSentOrLogged) {
+    db.Exec("INSERT INTO pedido (codi) VALUES ('PX2')");
+    const std::string cortado("PX2\0zzz", 7);  // libpq would read "PX2"
+    TProdutoDao produto(*con);
+    testsupport::StatementLog sent(*con);
+    const size_t linhas = log.Messages().size();
+    const std::vector<std::pair<const char*, std::function<void()>>> casos = {
+        {"bound value", [&] { dao.AlteraCampoEnviadoIntegracaoFidelidade("ven_bl_integracao_farol", true, cortado); }},
+        {"logged update", [&] { dao.atualizaStatusIntegracaoFarol(cortado); }},
+        {"logged query", [&] { dao.RetornaPagamentoPrazosCliente(cortado); }},
+        {"query", [&] { dao.getVendaPorReferencia(cortado); }},
+        {"JSON value bound",
+         [&] { produto.ConsultarTabela("{\"FiltroSQL\":\"\",\"CdEstoque\":\"1\\u0000 or true\"}"); }},
+    };
+    for (const auto& [nome, chamar] : casos) EXPECT_THROW(chamar(), plat::EDatabaseError) << nome;
+    EXPECT_TRUE(sent.sent.empty());
+    EXPECT_EQ(log.Messages().size(), linhas);
+    EXPECT_EQ(log.Text().find('\0'), std::string::npos);
+    EXPECT_EQ(Ler("select count(*) from pedido where ven_bl_integracao_farol"), "0");
 }
 
 TEST_F(VendaDaoIntegracoesTest, LitresOfAPlateBindThePlateAndCountOnlyItsFuelingsOfThoseDays) {

@@ -156,17 +156,17 @@ TEST_F(GenericDaoCdsTest, ListsMatchWholeEntries) {
     const std::vector<Caso> casos = {
         {"", "SQL-UPDATE: UPDATE t SET  c = 'c',depois = 4,antes =  null WHERE a = 1 AND b = 'x'"},
         {"DEPOIS", "SQL-UPDATE: UPDATE t SET  depois = 4 WHERE a = 1 AND b = 'x'"},
-        {"c_x;depois_y", "SQL-UPDATE: UPDATE t SET   WHERE a = 1 AND b = 'x'"},  // no entry is c or depois
+        {"c_x;depois_y", ""},  // no entry is c or depois: nothing to set, refused below
         {"xc, Antes", "SQL-UPDATE: UPDATE t SET  antes =  null WHERE a = 1 AND b = 'x'"},
     };
     for (const auto& c : casos) {
-        log.Messages();
         const size_t antes = log.Messages().size();
-        try {
-            dao.AlterarDados(d, c.lista, "", false, *con);
-        } catch (const plat::EDatabaseError&) {
-            // the empty SET list is refused by the server; the line is written before
+        if (c.esperado.empty()) {
+            EXPECT_THROW(dao.AlterarDados(d, c.lista, "", false, *con), plat::EDatabaseError) << c.lista;
+            EXPECT_EQ(log.Messages().size(), antes) << c.lista;
+            continue;
         }
+        dao.AlterarDados(d, c.lista, "", false, *con);
         const auto linhas = log.Messages();
         ASSERT_GT(linhas.size(), antes) << c.lista;
         EXPECT_EQ(linhas[antes], c.esperado) << c.lista;
