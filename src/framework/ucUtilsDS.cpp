@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/ucGlobal.h"
+#include "platform/DecimalText.h"
 #include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
 #include "platform/Json.h"
@@ -56,7 +57,13 @@ plat::FieldValue ValorDoCampoPg(const plat::PgField& campo) {
     if (campo.IsNull()) return std::monostate{};
     const FieldType t = campo.DataType();
     if (plat::IsIntegerFieldType(t)) return campo.AsLargeInt();
-    if (plat::IsFloatFieldType(t)) return campo.AsFloat();
+    if (plat::IsFloatFieldType(t)) {
+        // A numeric beyond a double's digits goes on as the text the server
+        // sent; the dataset keeps it whole (DecimalText.h).
+        const std::string texto = campo.RawText();
+        if (plat::IsDecimalText(texto) && plat::DoubleLosesDigits(texto)) return texto;
+        return campo.AsFloat();
+    }
     if (plat::IsDateTimeFieldType(t)) return campo.AsDateTime();
     if (t == FieldType::ftBoolean) return campo.AsBoolean();
     return campo.AsString();

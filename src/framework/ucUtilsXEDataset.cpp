@@ -10,6 +10,7 @@
 #include "framework/ucUtilsDS.h"
 #include "framework/ucUtilsXE.h"
 #include "platform/DateConvert.h"
+#include "platform/DecimalText.h"
 #include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
 #include "platform/Iso8601.h"
@@ -43,7 +44,8 @@ plat::Json ValorDaLinha(const plat::MemField& f) {
     }
 }
 
-// ValorDaLinha written as WriteJson writes it.
+// ValorDaLinha written as WriteJson writes it; a number the field keeps as
+// its decimal text (more digits than a double holds) is written from it.
 void EscreverValor(std::string& out, const plat::MemField& f) {
     switch (f.DataType()) {
         case FieldType::ftInteger:
@@ -51,6 +53,10 @@ void EscreverValor(std::string& out, const plat::MemField& f) {
         case FieldType::ftFloat:
         case FieldType::ftFMTBcd:
         case FieldType::ftBCD:
+            if (const auto* texto = std::get_if<std::string>(&f.Value())) {
+                out += *texto;
+                return;
+            }
             return plat::AppendJsonNumber(out, Finito(f));
         case FieldType::ftBoolean:
             out += f.AsBoolean() ? "true" : "false";
@@ -212,13 +218,37 @@ FieldType TipoNovo(const Membro& m) {
     }
 }
 
+// A JSON number with a fraction or with more digits than a double holds,
+// for the field it goes into. An integer field would round the fraction
+// away and a double would change the digits: refused instead, or kept as
+// the number's decimal text by a number field.
+void GravarReal(plat::MemField& f, const Membro& m) {
+    const FieldType tipo = f.DataType();
+    const bool decimal = plat::IsDecimalText(m.texto);
+    if (plat::IsIntegerFieldType(tipo)) {
+        const std::string recusa = m.texto + " is not a valid value for field '" + f.FieldName() + "'";
+        if (!decimal) {  // exponent form: whole and within a double's exact integers only
+            if (m.real != std::trunc(m.real) || std::fabs(m.real) > 9007199254740992.0)
+                throw plat::EConvertError(recusa);
+            return f.SetAsLargeInt(static_cast<std::int64_t>(m.real));
+        }
+        const std::string inteiro = plat::NormalDecimalText(m.texto);
+        std::int64_t v = 0;
+        if (inteiro.find('.') != std::string::npos || !plat::TryStrToInt64(inteiro, v)) throw plat::EConvertError(recusa);
+        return f.SetAsLargeInt(v);
+    }
+    if (plat::IsFloatFieldType(tipo))
+        if (auto exato = plat::ExactDecimalText(m.texto, '.')) return f.SetAsString(*exato);
+    return f.SetAsFloat(m.real);
+}
+
 void Gravar(plat::MemField& f, const Membro& m) {
     if (plat::IsTextFieldType(f.DataType())) return f.SetAsString(m.texto);
     switch (m.tipo) {
         case plat::JsonToken::Integer:
             return f.SetAsLargeInt(m.inteiro);
         case plat::JsonToken::Float:
-            return f.SetAsFloat(m.real);
+            return GravarReal(f, m);
         case plat::JsonToken::Boolean:
             return f.SetAsBoolean(m.logico);
         case plat::JsonToken::Date:

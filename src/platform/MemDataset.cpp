@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/DateConvert.h"
+#include "platform/DecimalText.h"
 #include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
 #include "platform/MemDatasetFilter.h"
@@ -85,16 +86,22 @@ FieldValue ConvertTo(const std::string& name, FieldType t, const FieldValue& v) 
         return CheckedInteger(name, t, n);
     }
     if (IsFloatFieldType(t) || IsDateTimeFieldType(t)) {
+        // A number field keeps, as its decimal text, a value that a double
+        // would change (DecimalText.h).
         double d = 0;
-        if (auto* i = std::get_if<int64_t>(&v))
+        if (auto* i = std::get_if<int64_t>(&v)) {
+            if (IsFloatFieldType(t))
+                if (auto exact = ExactDecimalText(*i)) return *exact;
             d = static_cast<double>(*i);
-        else if (auto* f = std::get_if<double>(&v))
+        } else if (auto* f = std::get_if<double>(&v))
             d = *f;
         else if (auto* b = std::get_if<bool>(&v))
             d = *b ? 1 : 0;
         else {
             const std::string& s = std::get<std::string>(v);
             if (Trim(s).empty()) return kNull;
+            if (IsFloatFieldType(t))
+                if (auto exact = ExactDecimalText(Trim(s), FormatSettings().DecimalSeparator)) return *exact;
             d = IsDateTimeFieldType(t) ? ParseDateText(t, s) : StrToFloat(s);
         }
         if (IsDateTimeFieldType(t)) return DatePart(t, d);
@@ -175,7 +182,10 @@ std::string MemField::AsString() const {
     const FieldValue& v = Value();
     const FieldType t = DataType();
     if (std::holds_alternative<std::monostate>(v)) return "";
-    if (auto* s = std::get_if<std::string>(&v)) return t == FieldType::ftFixedChar ? RightTrim(*s) : *s;
+    if (auto* s = std::get_if<std::string>(&v)) {
+        if (IsFloatFieldType(t)) return DecimalTextWithSeparator(*s, FormatSettings().DecimalSeparator);
+        return t == FieldType::ftFixedChar ? RightTrim(*s) : *s;
+    }
     if (auto* i = std::get_if<int64_t>(&v)) return std::to_string(*i);
     if (auto* b = std::get_if<bool>(&v)) return *b ? "True" : "False";
     const double d = std::get<double>(v);
@@ -212,7 +222,8 @@ int64_t MemField::AsLargeInt() const {
     if (auto* i = std::get_if<int64_t>(&v)) return *i;
     if (auto* d = std::get_if<double>(&v)) return TruncToInt64(*d);
     if (auto* b = std::get_if<bool>(&v)) return *b ? 1 : 0;
-    if (auto* s = std::get_if<std::string>(&v)) return StrToInt64(*s);
+    if (auto* s = std::get_if<std::string>(&v))
+        return IsFloatFieldType(DataType()) ? DecimalTextToInt64(*s) : StrToInt64(*s);
     return 0;
 }
 
@@ -221,7 +232,8 @@ double MemField::AsFloat() const {
     if (auto* i = std::get_if<int64_t>(&v)) return static_cast<double>(*i);
     if (auto* d = std::get_if<double>(&v)) return *d;
     if (auto* b = std::get_if<bool>(&v)) return *b ? 1 : 0;
-    if (auto* s = std::get_if<std::string>(&v)) return StrToFloat(*s);
+    if (auto* s = std::get_if<std::string>(&v))
+        return IsFloatFieldType(DataType()) ? DecimalTextToDouble(*s) : StrToFloat(*s);
     return 0;
 }
 
@@ -230,7 +242,10 @@ bool MemField::AsBoolean() const {
     if (auto* b = std::get_if<bool>(&v)) return *b;
     if (auto* i = std::get_if<int64_t>(&v)) return *i != 0;
     if (auto* d = std::get_if<double>(&v)) return *d != 0;
-    if (auto* s = std::get_if<std::string>(&v)) return Trim(*s).empty() ? false : ParseBoolean(*s);
+    if (auto* s = std::get_if<std::string>(&v)) {
+        if (IsFloatFieldType(DataType())) return *s != "0";
+        return Trim(*s).empty() ? false : ParseBoolean(*s);
+    }
     return false;
 }
 
@@ -238,7 +253,8 @@ TDateTime MemField::AsDateTime() const {
     const FieldValue& v = Value();
     if (auto* d = std::get_if<double>(&v)) return *d;
     if (auto* i = std::get_if<int64_t>(&v)) return static_cast<double>(*i);
-    if (auto* s = std::get_if<std::string>(&v)) return StrToDateTime(*s);
+    if (auto* s = std::get_if<std::string>(&v))
+        return IsFloatFieldType(DataType()) ? DecimalTextToDouble(*s) : StrToDateTime(*s);
     if (std::holds_alternative<bool>(v)) throw EConvertError("Invalid conversion of a Boolean field to a date");
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "platform/DecimalText.h"
 #include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
 #include "platform/Iso8601.h"
@@ -146,6 +147,7 @@ FieldValue RawLiteral(const Token& t) {
         case Tok::False:
             return false;
         case Tok::Number: {
+            if (auto exact = ExactDecimalText(t.text, '.')) return *exact;
             int64_t n = 0;
             if (t.text.find('.') == std::string::npos && TryStrToInt64(t.text, n)) return n;
             return StrToFloat(t.text, '.');
@@ -164,6 +166,8 @@ struct CompiledFilter::Node {
     Op op = Op::Eq;
     FieldValue literal;
     bool fixedChar = false;
+    // A number field may hold a value as its decimal text (DecimalText.h).
+    bool number = false;
 };
 
 namespace {
@@ -264,6 +268,7 @@ private:
             if (LowerCase(d.Name) != wanted) continue;
             n.field = static_cast<int>(i);
             n.fixedChar = d.DataType == FieldType::ftFixedChar;
+            n.number = IsFloatFieldType(d.DataType);
             if (auto* x = std::get_if<double>(&n.literal); x && IsIntegerFieldType(d.DataType) && *x != std::trunc(*x))
                 throw Syntax("field '" + d.Name + "' holds whole numbers");
             try {
@@ -288,6 +293,16 @@ private:
     const std::vector<FieldDef>* defs_;
     size_t pos_ = 0;
 };
+
+// <0, 0, >0 of two values of a number field, doubles or decimal texts.
+int CompareNumbers(const FieldValue& a, const FieldValue& b) {
+    const auto* ta = std::get_if<std::string>(&a);
+    const auto* tb = std::get_if<std::string>(&b);
+    if (ta && tb) return CompareDecimalText(*ta, *tb);
+    const double x = ta ? DecimalTextToDouble(*ta) : std::get<double>(a);
+    const double y = tb ? DecimalTextToDouble(*tb) : std::get<double>(b);
+    return x < y ? -1 : x > y ? 1 : 0;
+}
 
 // <0, 0, >0 of two values of one kind.
 int Compare(const FieldValue& a, const FieldValue& b) {
@@ -315,9 +330,11 @@ bool Evaluate(const Node& n, const std::vector<FieldValue>& row) {
             break;
     }
     const FieldValue& cell = row[static_cast<size_t>(n.field)];
-    if (std::holds_alternative<std::monostate>(cell) || cell.index() != n.literal.index()) return false;
-    const int c = n.fixedChar ? Compare(FieldValue(RightTrimmed(std::get<std::string>(cell))), n.literal)
-                              : Compare(cell, n.literal);
+    if (std::holds_alternative<std::monostate>(cell)) return false;
+    if (!n.number && cell.index() != n.literal.index()) return false;
+    const int c = n.number      ? CompareNumbers(cell, n.literal)
+                  : n.fixedChar ? Compare(FieldValue(RightTrimmed(std::get<std::string>(cell))), n.literal)
+                                : Compare(cell, n.literal);
     switch (n.op) {
         case Op::Eq:
             return c == 0;

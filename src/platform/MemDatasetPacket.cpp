@@ -21,6 +21,7 @@
 #include <sstream>
 
 #include "platform/Base64.h"
+#include "platform/DecimalText.h"
 #include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
 #include "platform/MemDataset.h"
@@ -115,6 +116,7 @@ std::string NumberForm(double v) {
     return std::string(buf, res.ptr);
 }
 
+// A number field's value kept as decimal text is written as that text.
 std::string ValueForm(FieldType t, const FieldValue& v) {
     if (auto* i = std::get_if<int64_t>(&v)) return std::to_string(*i);
     if (auto* b = std::get_if<bool>(&v)) return *b ? "TRUE" : "FALSE";
@@ -228,6 +230,8 @@ FieldValue ReadValue(const std::string& name, FieldType t, const std::string& te
             if (res.ec != std::errc() || res.ptr != text.data() + text.size()) bad();
             raw = v;
         } else {
+            // A number a double would change stays its text (DecimalText.h).
+            if (auto exact = ExactDecimalText(text, '.')) return *exact;
             double v = 0;
             auto res = std::from_chars(text.data(), text.data() + text.size(), v);
             if (res.ec != std::errc() || res.ptr != text.data() + text.size() || !std::isfinite(v)) bad();

@@ -208,6 +208,19 @@ TEST_F(GenericDaoCdsTest, JsonOfNullColumnsWritesEachByItsType) {
               R"({"OBJ":[{"a":0,"b":0,"c":"","d":"","e":false}]})");
 }
 
+// A numeric with more digits than a double holds reaches the packet and
+// the JSON as the server wrote it.
+TEST_F(GenericDaoCdsTest, NumericsBeyondADoublesDigitsAreWrittenFromTheirText) {
+    TGenericDAO<TTesteDupla> dao(*con);
+    const std::string sql = "select 12345678901234567890.123::numeric as n, 4321.750::numeric as m";
+    plat::MemDataset lido;
+    lido.SetXMLData(dao.ConsultarSql(sql, false, false));
+    EXPECT_NE(lido.XMLData().find("<ROW n=\"12345678901234567890.123\" m=\"4321.75\"/>"), std::string::npos)
+        << lido.XMLData();
+    EXPECT_EQ(lido.FieldByName("n").AsString(), "12345678901234567890,123");
+    EXPECT_EQ(dao.ConsultarSqlJson(sql, false), R"({"OBJ":[{"n":12345678901234567890.123,"m":4321.75}]})");
+}
+
 TEST_F(GenericDaoCdsTest, QueryRowsIntoADatasetCancelTheRowThatFails) {
     plat::MemDataset cds;
     cds.FieldDefs().Add("A", plat::FieldType::ftSmallint);

@@ -175,6 +175,28 @@ TEST_F(UtilsXEDatasetTest, JsonToCdsCreatesFieldsAndAppendsRows) {
                                        "field 'CODIGO'. The allowed range is -2147483648 to 2147483647"});
 }
 
+// A value the field would hold as another number is logged and left out;
+// a number beyond a double's digits is kept whole.
+TEST_F(UtilsXEDatasetTest, JsonToCdsNeverStoresAnotherNumber) {
+    std::unique_ptr<plat::MemDataset> ds;
+    UtilsXE::JsonToCds(ds,
+                       R"({"OBJ":[{"A":2,"G":1.5,"N":12345678901234567890.123},)"
+                       R"({"A":1.5,"G":12345678901234567890,"N":1},{"A":3.0,"G":2,"N":1E2},{"A":2.5e0}]})",
+                       "OBJ", true, false);
+    ASSERT_TRUE(ds);
+    EXPECT_EQ(Linhas(*ds),
+              "A:ftInteger=2,G:ftFloat=1,5,N:ftFloat=12345678901234567890,123|"
+              "A:ftInteger=-,G:ftFloat=12345678901234567890,N:ftFloat=1|"
+              "A:ftInteger=3,G:ftFloat=2,N:ftFloat=100|"
+              "A:ftInteger=-,G:ftFloat=-,N:ftFloat=-|");
+    EXPECT_EQ(ComPrefixo(log.Messages(), "ERRO->JsonToCds"),
+              (std::vector<std::string>{"ERRO->JsonToCds A - 1.5: 1.5 is not a valid value for field 'A'",
+                                        "ERRO->JsonToCds A - 2.5e0: 2.5e0 is not a valid value for field 'A'"}));
+    EXPECT_NE(UtilsXE::JsonToXml(R"({"OBJ":[{"N":12345678901234567890.123}]})", "OBJ")
+                  .find("<ROW N=\"12345678901234567890.123\"/>"),
+              std::string::npos);
+}
+
 TEST_F(UtilsXEDatasetTest, JsonToCdsLogsABadValueAndGoesOn) {
     auto ds = CodigoNome({{5, "existente"}});
     UtilsXE::JsonToCds(*ds, R"([{"CODIGO":"abc","NOME":"b"},{"CODIGO":2,"NOME":"c","OUTRO":1}])", "OBJ", false, false);

@@ -259,6 +259,53 @@ TEST(MemDatasetPacketTest, RefusesDeepNestingAndEntityDeclarationsAsTheyAreMet) 
     }
 }
 
+// A number with more digits than a double holds is kept as its text: read
+// and written whole, shown with the process separator, still a number.
+TEST(MemDatasetPacketTest, NumbersBeyondADoublesDigitsKeepTheirText) {
+    const std::string grande = "12345678901234567890.123";
+    MemDataset ds;
+    ds.FieldDefs().Add("N", FieldType::ftFMTBcd);
+    ds.FieldDefs().Add("F", FieldType::ftFloat);
+    ds.CreateDataSet();
+    ds.Append();
+    ds.FieldByName("N").SetAsString("12345678901234567890,1230");
+    ds.FieldByName("F").SetAsLargeInt(9007199254740993);  // 2^53 + 1
+    ds.Post();
+    ds.Append();
+    ds.FieldByName("N").SetAsString("2,5");
+    ds.Post();
+    ds.First();
+    EXPECT_EQ(ds.FieldByName("N").AsString(), "12345678901234567890,123");
+    EXPECT_DOUBLE_EQ(ds.FieldByName("N").AsFloat(), 12345678901234567890.123);
+    EXPECT_EQ(ds.FieldByName("F").AsString(), "9007199254740993");
+    EXPECT_EQ(ds.FieldByName("F").AsLargeInt(), 9007199254740993);
+
+    const std::string packet = ds.XMLData();
+    EXPECT_NE(packet.find("<ROW N=\"" + grande + "\" F=\"9007199254740993\"/>"), std::string::npos) << packet;
+    EXPECT_NE(packet.find("<ROW N=\"2.5\"/>"), std::string::npos) << packet;
+    MemDataset back;
+    back.SetXMLData(packet);
+    EXPECT_EQ(back.FieldByName("N").AsString(), "12345678901234567890,123");
+    EXPECT_EQ(back.XMLData(), packet);
+
+    // Filters compare the number, not the text.
+    struct Filtro {
+        const char* texto;
+        int linhas;
+    } filtros[] = {
+        {"N > 1000", 1},
+        {"N = 12345678901234567890.123", 1},
+        {"N < 12345678901234567890.1231", 2},
+        {"N = 2.5", 1},
+    };
+    for (const Filtro& f : filtros) {
+        back.SetFilter(f.texto);
+        back.SetFiltered(true);
+        EXPECT_EQ(back.RecordCount(), f.linhas) << f.texto;
+        back.SetFiltered(false);
+    }
+}
+
 TEST(MemDatasetPacketTest, ReadsTheOtherTokensOfTheFormat) {
     const std::string packet = Packet(
         "<FIELD attrname=\"W\" fieldtype=\"string.uni\" WIDTH=\"20\"/>"
