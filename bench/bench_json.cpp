@@ -2,6 +2,9 @@
 // ordered_json, on the packets the service exchanges: the TOKEN_PDV answer,
 // the device registration message and a 1,000-row "CAM"/"DAD" packet (about
 // 100 KB). Prints MB/s per case and, at the end, model / nlohmann ratios.
+// Then the platform reader (ParseJson) beside bare nlohmann on two shapes
+// whose cost must grow with the text alone: an array of 400,000 empty
+// objects (1.2 MB) and one object of 20,000 members.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -86,6 +89,39 @@ void NlohmannPrint(benchmark::State& state) {
     state.SetLabel(PayloadName(static_cast<int>(state.range(0))));
 }
 
+std::string LargeShape(int which) {
+    std::string s;
+    if (which == 0) {
+        s = "[";
+        for (int i = 0; i < 400000; ++i) s += i ? ",{}" : "{}";
+        return s + "]";
+    }
+    s = "{";
+    for (int i = 0; i < 20000; ++i) s += (i ? ",\"m" : "\"m") + std::to_string(i) + "\":" + std::to_string(i);
+    return s + "}";
+}
+
+const std::string& Large(int which) {
+    static const std::string shapes[] = {LargeShape(0), LargeShape(1)};
+    return shapes[which];
+}
+
+const char* LargeName(int which) { return which == 0 ? "array_400000_objects" : "object_20000_members"; }
+
+void PlatformParseLarge(benchmark::State& state) {
+    const std::string& text = Large(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(plat::ParseJson(text)->size());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    state.SetLabel(LargeName(static_cast<int>(state.range(0))));
+}
+
+void NlohmannParseLarge(benchmark::State& state) {
+    const std::string& text = Large(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(plat::Json::parse(text).size());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    state.SetLabel(LargeName(static_cast<int>(state.range(0))));
+}
+
 // Collects MB/s by benchmark name and prints model / nlohmann at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -120,6 +156,8 @@ BENCHMARK(ModelParse)->DenseRange(0, 2);
 BENCHMARK(NlohmannParse)->DenseRange(0, 2);
 BENCHMARK(ModelPrint)->DenseRange(0, 2);
 BENCHMARK(NlohmannPrint)->DenseRange(0, 2);
+BENCHMARK(PlatformParseLarge)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(NlohmannParseLarge)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -119,6 +119,10 @@ TEST(JsonPacote, TratarPacoteDropsEmptyTextPairsAtAnyDepth) {
         {"[]", "[]"},
         {R"([{"A":""},[{"B":"","C":null}],"",0])", R"([{},[{"C":null}],"",0])"},
         {R"({ "A" : " " , "B" : false })", R"({"A":" ","B":false})"},
+        // A repeated name: only the pair holding the empty text goes.
+        {R"({"A":"","A":1})", R"({"A":1})"},
+        {R"({"A":1,"A":"","B":{"C":"","C":[{"D":"","D":""}]}})", R"({"A":1,"B":{"C":[{}]}})"},
+        {R"({"A":2,"A":3})", R"({"A":2,"A":3})"},
         {"not json", "not json"},
         {R"({"A":"")", R"({"A":"")"},
         {"\"\"", "\"\""},

@@ -4,16 +4,40 @@
 // JSON, a fixed point of parse-then-print, and its indented print reads back
 // to the same compact text. What the strict parser accepts always writes.
 // The log masking runs on the same text and never grows a secret-free text.
+// The packet cleaning of a request body gives the text back unchanged or
+// strict JSON without a pair holding an empty text.
 #include <cstdint>
 #include <string>
 
 #include "FuzzCheck.h"
 #include "framework/ucSegredos.h"
+#include "jsonrest/JsonConnection.h"
 #include "jsonrest/uJSON.h"
 #include "platform/Exceptions.h"
 #include "platform/Json.h"
 
 namespace {
+
+// True when some object in v has a member whose value is the empty text.
+bool HasEmptyTextPair(const plat::Json& v) {
+    if (v.is_object()) {
+        for (const auto& [name, item] : v.items()) {
+            if (item.is_string() && item.get_ref<const std::string&>().empty()) return true;
+            if (HasEmptyTextPair(item)) return true;
+        }
+    } else if (v.is_array()) {
+        for (const auto& item : v)
+            if (HasEmptyTextPair(item)) return true;
+    }
+    return false;
+}
+
+void CheckTratarPacote(const std::string& text) {
+    const std::string tratado = TJsonConnection::TratarPacote(text);
+    if (tratado == text) return;
+    const auto json = plat::ParseJsonKeepingRepeatedNames(tratado);
+    FUZZ_CHECK(json.has_value() && json->is_structured() && !HasEmptyTextPair(*json));
+}
 
 template <typename Container>
 void CheckModel(const std::string& text) {
@@ -46,5 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)plat::JsonValueText(*value);
     }
     (void)MascararJson(text);
+    CheckTratarPacote(text);
     return 0;
 }

@@ -1,12 +1,16 @@
 // Any text through the JSON token reader. It ends without an error exactly
 // when the strict parser accepts the text; its tokens nest properly within
 // the depth limit; every path it reports names a value of the parsed
-// document; a Date token always reads as a date; typed reads of a token of
-// another kind refuse with EConvertError only. The same text through the
-// process-format date reader and the ISO 8601 reader never throws, and a date
-// they accept writes back to the same value.
+// document, except under a repeated member name (the reader reports every
+// member, the document keeps the first value of a name and a lookup by name
+// finds that one); a Date token always reads as a date; typed reads of a
+// token of another kind refuse with EConvertError only. The same text through
+// the process-format date reader and the ISO 8601 reader never throws, and a
+// date they accept writes back to the same value.
 #include <cstdint>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "FuzzCheck.h"
 #include "platform/DateConvert.h"
@@ -23,14 +27,27 @@ void CheckReader(const std::string& text) {
     plat::TJsonTextReader reader(text);
     int depth = 0;
     bool ended = false;
+    // The names read in each open array or object, and the depth of the
+    // object whose current member repeats an earlier name (0: none).
+    std::vector<std::set<std::string>> names;
+    int repeatedAt = 0;
     try {
         while (reader.Read()) {
             const plat::JsonToken t = reader.TokenType();
             FUZZ_CHECK(reader.Depth() == depth || t == plat::JsonToken::EndObject || t == plat::JsonToken::EndArray);
-            if (t == plat::JsonToken::StartObject || t == plat::JsonToken::StartArray) ++depth;
+            if (t == plat::JsonToken::StartObject || t == plat::JsonToken::StartArray) {
+                ++depth;
+                names.emplace_back();
+            }
             if (t == plat::JsonToken::EndObject || t == plat::JsonToken::EndArray) {
                 --depth;
                 FUZZ_CHECK(reader.Depth() == depth);
+                names.pop_back();
+                if (depth < repeatedAt) repeatedAt = 0;
+            }
+            if (t == plat::JsonToken::PropertyName && (repeatedAt == 0 || depth <= repeatedAt)) {
+                const bool repeated = !names.back().insert(reader.Value()).second;
+                repeatedAt = repeated ? depth : 0;
             }
             FUZZ_CHECK(depth >= 0 && depth <= plat::kJsonMaxDepth);
             if (t == plat::JsonToken::Date) (void)reader.AsDateTime();
@@ -39,7 +56,7 @@ void CheckReader(const std::string& text) {
                 FUZZ_CHECK(t == plat::JsonToken::Integer);
             } catch (const plat::EConvertError&) {
             }
-            if (doc && reader.Path().find('\'') == std::string::npos) {
+            if (doc && repeatedAt == 0 && reader.Path().find('\'') == std::string::npos) {
                 try {
                     FUZZ_CHECK(plat::FindJsonPath(*doc, reader.Path()) != nullptr);
                 } catch (const plat::EConvertError&) {
