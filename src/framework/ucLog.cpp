@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <limits>
 #include <mutex>
+#include <optional>
 
 #include "framework/ucFastLogger.h"
 #include "platform/Clock.h"
@@ -98,12 +99,11 @@ constexpr std::array<char, 64> kSemAcento = MontarSemAcento();
 
 }  // namespace
 
-std::string RemoverAcentos(const std::string& psTexto) {
-    // Most lines are plain ASCII and come back as they are.
+namespace {
+// RemoverAcentos into `out`, which keeps its room: the log's hot path reuses one per thread.
+void RemoverAcentosEm(const std::string& psTexto, std::string& out) {
+    out.clear();
     size_t i = plat::AsciiPrefix(psTexto);
-    if (i == psTexto.size()) return psTexto;
-    std::string out;
-    out.reserve(psTexto.size());
     out.append(psTexto, 0, i);
     while (i < psTexto.size()) {
         const unsigned char c = static_cast<unsigned char>(psTexto[i]);
@@ -126,6 +126,15 @@ std::string RemoverAcentos(const std::string& psTexto) {
             out.append(psTexto, i, len);  // a valid sequence is the one encoding of its code point
         i += len;
     }
+}
+}  // namespace
+
+std::string RemoverAcentos(const std::string& psTexto) {
+    // Most lines are plain ASCII and come back as they are.
+    if (plat::AsciiPrefix(psTexto) == psTexto.size()) return psTexto;
+    std::string out;
+    out.reserve(psTexto.size());
+    RemoverAcentosEm(psTexto, out);
     return out;
 }
 
@@ -247,11 +256,18 @@ void VerificarTamanhoLog(const std::string& psArquivoLog) {
 
 void GravarLog(const std::string& psMensagem, bool pbRemoverAcentos, bool pbGravarAgora) {
     if (SoBrancos(psMensagem)) return;
-    // An ASCII message has no accents to remove and is not copied.
-    std::string semAcentos;
+    // An ASCII message has no accents to remove and is not copied; another
+    // goes through the thread's own buffer (taken while in use, so that a
+    // line logged meanwhile on this thread gets one of its own).
+    thread_local std::string tSemAcentos;
+    struct Emprestimo {
+        std::string texto = std::move(tSemAcentos);
+        ~Emprestimo() { tSemAcentos = std::move(texto); }
+    };
+    std::optional<Emprestimo> semAcentos;
     const bool remover = pbRemoverAcentos && plat::AsciiPrefix(psMensagem) != psMensagem.size();
-    if (remover) semAcentos = RemoverAcentos(psMensagem);
-    const std::string& texto = remover ? semAcentos : psMensagem;
+    if (remover) RemoverAcentosEm(psMensagem, semAcentos.emplace().texto);
+    const std::string& texto = remover ? semAcentos->texto : psMensagem;
     if (LogRapido) {
         if (auto logger = FastLogger()) {
             logger->Log(texto);
