@@ -39,8 +39,6 @@ bool DeadlinePassed(const std::optional<std::chrono::steady_clock::time_point>& 
 struct Sink {
     std::string* body = nullptr;
     size_t requestBodySize = 0;
-    bool headersOut = false;
-    size_t bodyOut = 0;
     FILE* file = nullptr;
     size_t received = 0;
     size_t limit = 0;
@@ -103,16 +101,21 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
-// Tells when the request has gone out whole: the time-out that strikes
-// afterwards is the server's silence, not a connection that never carried it.
-int OnDebug(CURL*, curl_infotype type, char*, size_t size, void* user) {
-    auto* sink = static_cast<Sink*>(user);
-    if (type == CURLINFO_HEADER_OUT) sink->headersOut = true;
-    if (type == CURLINFO_DATA_OUT) sink->bodyOut += size;
-    return 0;
-}
-
 bool IsTimeout(CURLcode rc) { return rc == CURLE_OPERATION_TIMEDOUT; }
+
+// Whether the request had gone out whole when the transfer failed: a
+// time-out that strikes afterwards is the server's silence, not a connection
+// that never carried it. The library counts the request's bytes handed to
+// the connection (headers, and the body sent with them) and the body's bytes
+// uploaded, so no debug callback runs on every request for it.
+bool RequestWentOut(CURL* c, const Sink& sink) {
+    long requestBytes = 0;
+    curl_off_t bodyBytes = 0;
+    if (curl_easy_getinfo(c, CURLINFO_REQUEST_SIZE, &requestBytes) != CURLE_OK ||
+        curl_easy_getinfo(c, CURLINFO_SIZE_UPLOAD_T, &bodyBytes) != CURLE_OK)
+        return false;
+    return requestBytes > 0 && bodyBytes >= static_cast<curl_off_t>(sink.requestBodySize);
+}
 
 HttpResponse Perform(const HttpRequest& req, Sink& sink) {
     sink.endsOnStop = req.endsOnStop;
@@ -134,9 +137,6 @@ HttpResponse Perform(const HttpRequest& req, Sink& sink) {
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, OnHeader);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &sink);
-    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, OnDebug);
-    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &sink);
-    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
     if (!req.useProxy) {
         curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
         curl_easy_setopt(c, CURLOPT_PROXY, "");
@@ -215,7 +215,7 @@ HttpResponse Perform(const HttpRequest& req, Sink& sink) {
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, list.get());
 
     CURLcode rc = curl_easy_perform(c);
-    const bool sent = sink.headersOut && sink.bodyOut >= sink.requestBodySize;
+    const bool sent = RequestWentOut(c, sink);
     // An answer over the limit was being received: the request had gone out.
     if (sink.overLimit)
         throw EHttpTransportError("Resposta maior que o limite de " + std::to_string(sink.limit) + " bytes", rc,

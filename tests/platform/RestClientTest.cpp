@@ -274,23 +274,27 @@ TEST_F(RestClientTest, StatusOf500RaisesOnlyWhenTheClientAsks) {
 }
 
 // The time-out is long enough that only a fault keeps the request from going
-// out before it: a busy machine still sends it in time.
+// out before it: a busy machine still sends it in time. A small body leaves
+// with the headers, a large one after them.
 TEST_F(RestClientTest, TimeoutAfterSendIsTheReceiveError) {
     sim_.AddRule("path=/lento answer=hang");
-    RestRequest req(&client_);
-    req.SetMethod(RestRequestMethod::rmPOST);
-    req.SetResource("lento");
-    req.AddBody("{\"x\":1}");
-    req.SetTimeout(5000);
-    try {
-        req.Execute();
-        FAIL() << "no error";
-    } catch (const plat::ERESTException& e) {
-        EXPECT_EQ(e.className(), "ERESTException");
-        EXPECT_EQ(e.message().rfind("Error receiving data: (12002) ", 0), 0u) << e.message();
+    for (const std::string& body : {std::string("{\"x\":1}"), "{\"x\":\"" + std::string(1 << 20, 'a') + "\"}"}) {
+        sim_.ClearRequests();
+        RestRequest req(&client_);
+        req.SetMethod(RestRequestMethod::rmPOST);
+        req.SetResource("lento");
+        req.AddBody(body);
+        req.SetTimeout(5000);
+        try {
+            req.Execute();
+            ADD_FAILURE() << "no error";
+        } catch (const plat::ERESTException& e) {
+            EXPECT_EQ(e.className(), "ERESTException");
+            EXPECT_EQ(e.message().rfind("Error receiving data: (12002) ", 0), 0u) << e.message();
+        }
+        EXPECT_EQ(req.Response(), nullptr);
+        EXPECT_EQ(sim_.Requests().size(), 1u);
     }
-    EXPECT_EQ(req.Response(), nullptr);
-    EXPECT_EQ(sim_.Requests().size(), 1u);
 }
 
 // Every other transport failure is the HTTP client's error, never the

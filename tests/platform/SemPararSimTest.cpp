@@ -240,20 +240,22 @@ TEST_F(SemPararSimTest, PadsAnswersToAGivenSize) {
     EXPECT_LE(reqs[0]["answer"].get<std::string>().size(), 4096u);
 }
 
-// What a transport failure tells the caller: libcurl's code and whether the
-// status line had arrived, never read from the message.
+// What a transport failure tells the caller: libcurl's code, whether the
+// status line had arrived and whether the request had gone out whole, never
+// read from the message. The hung answer's time-out is one the request
+// always beats.
 TEST_F(SemPararSimTest, TransportFailuresCarryTheirCodeAndWhetherAnAnswerBegan) {
     struct Case {
         std::string rule;
         long timeoutMs;
         size_t maxBody;
         std::vector<int> codes;
-        bool statusLine, overLimit;
+        bool statusLine, overLimit, sent, timedOut;
     } cases[] = {
-        {"answer=close", kNet, 0, {52}, false, false},
-        {"answer=reset", kNet, 0, {55, 56}, false, false},
-        {"answer=hang", 300, 0, {28}, false, false},
-        {"answer=approve size=1048577", kNet, plat::XmlDocument::kMaxBytes, {23}, true, true},
+        {"answer=close", kNet, 0, {52}, false, false, true, false},
+        {"answer=reset", kNet, 0, {55, 56}, false, false, true, false},
+        {"answer=hang", 5000, 0, {28}, false, false, true, true},
+        {"answer=approve size=1048577", kNet, plat::XmlDocument::kMaxBytes, {23}, true, true, false, false},
     };
     for (const auto& c : cases) {
         testsupport::WriteFile(script_, c.rule + "\n");
@@ -265,6 +267,8 @@ TEST_F(SemPararSimTest, TransportFailuresCarryTheirCodeAndWhetherAnAnswerBegan) 
                 << c.rule << ": " << e.CurlCode() << " " << e.what();
             EXPECT_EQ(e.StatusLineReceived(), c.statusLine) << c.rule;
             EXPECT_EQ(e.BodyOverLimit(), c.overLimit) << c.rule;
+            EXPECT_EQ(e.RequestSent(), c.sent) << c.rule;
+            EXPECT_EQ(e.TimedOut(), c.timedOut) << c.rule;
             EXPECT_EQ(e.className(), "ENetHTTPClientException");
         }
     }
@@ -275,6 +279,7 @@ TEST_F(SemPararSimTest, TransportFailuresCarryTheirCodeAndWhetherAnAnswerBegan) 
     } catch (const plat::EHttpTransportError& e) {
         EXPECT_EQ(e.CurlCode(), 7) << e.what();
         EXPECT_FALSE(e.StatusLineReceived());
+        EXPECT_FALSE(e.RequestSent());
     }
     // The simulator still answers after dropping connections.
     testsupport::WriteFile(script_, "answer=approve nsu=1\n");
