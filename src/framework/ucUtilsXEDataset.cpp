@@ -218,6 +218,9 @@ FieldType TipoNovo(const Membro& m) {
     }
 }
 
+// 2^53: beyond it a double no longer holds every integer.
+constexpr double kInteirosExatos = 9007199254740992.0;
+
 // A JSON number with a fraction or with more digits than a double holds,
 // for the field it goes into. An integer field would round the fraction
 // away and a double would change the digits: refused instead, or kept as
@@ -228,7 +231,7 @@ void GravarReal(plat::MemField& f, const Membro& m) {
     if (plat::IsIntegerFieldType(tipo)) {
         const std::string recusa = m.texto + " is not a valid value for field '" + f.FieldName() + "'";
         if (!decimal) {  // exponent form: whole and within a double's exact integers only
-            if (m.real != std::trunc(m.real) || std::fabs(m.real) > 9007199254740992.0)
+            if (m.real != std::trunc(m.real) || std::fabs(m.real) > kInteirosExatos)
                 throw plat::EConvertError(recusa);
             return f.SetAsLargeInt(static_cast<std::int64_t>(m.real));
         }

@@ -219,8 +219,9 @@ XmlDocument XmlDocument::Parse(const std::string& text, size_t maxBytes) {
     // Beyond the terminal's limit, values (a Base64 blob) may pass the
     // parser's 10 MB default for one text.
     if (maxBytes > kMaxBytes) options |= XML_PARSE_HUGE;
-    // Nesting is counted and a document type declaration stops the parse
-    // as they are met, in both modes: neither waits for the whole tree.
+    // Nesting is counted, and a document type declaration or a reference to
+    // a declared entity stops the parse, as they are met and in both modes:
+    // none waits for the whole tree.
     ParseGuard guard;
     ctxt->_private = &guard;
     ctxt->sax->internalSubset = StopAtDoctype;
