@@ -308,8 +308,9 @@ void TJsonConnection::RequestAsync(plat::RestRequest& RestRequest, std::function
                     if (AoCompletar) AoCompletar(resultado);
                 });
             } catch (const std::exception& e) {
-                GravarLog("TJsonConnection - RequestAsync - " + plat::ClassNameOf(e) + ": " + MascararJson(e.what()),
-                          true);
+                GravarLog(
+                    LinhaLogMascarada("TJsonConnection - RequestAsync - " + plat::ClassNameOf(e) + ": ", e.what()),
+                    true);
             }
             AoCompletar = nullptr;  // released here, on this thread, before it ends
         }).detach();

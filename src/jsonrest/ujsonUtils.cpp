@@ -151,7 +151,7 @@ void EnviarPacote(const std::string& rotina, const std::string& funcao, const st
         std::string resposta;
         EnviarPacoteBase(rotina, funcao, enviar, resposta);
         retorno = resposta;
-        RegistrarLog("Retorno:" + MascararJson(resposta));
+        RegistrarLog(LinhaLogMascarada("Retorno:", resposta));
         if (semResposta) return;
 
         ujson::TJSONObjectPtr json;
