@@ -282,7 +282,7 @@ bool TJsonConnection::Requisitar(const std::string& Pacote, const std::string& R
                                  std::string& Retorno) {
     const std::unique_ptr<plat::RestRequest> request = RequisicaoPacote(Pacote, Rotina, Funcao);
     const bool resultado = Request(*request);
-    Retorno = request->Response() ? request->Response()->Content() : std::string();
+    Retorno = request->Response() ? request->Response()->TakeContent() : std::string();
     return resultado;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -310,7 +311,7 @@ private:
 };
 
 // The character at s[i] (U+FFFD for a bad byte); i moves past it.
-char32_t DecodeUtf8At(const std::string& s, size_t& i);
+char32_t DecodeUtf8At(std::string_view s, size_t& i);
 
 class JSONTokener : public TZAbstractObject {
 public:
@@ -321,6 +322,11 @@ public:
     static constexpr size_t kMaxTextoMensagem = 32768;
 
     explicit JSONTokener(std::string s);
+    // Reads `s` in place, without a copy: `s` must outlive the reader.
+    struct SemCopia {};
+    JSONTokener(const std::string& s, SemCopia) : mySource_(s) {}
+    JSONTokener(const JSONTokener&) = delete;
+    JSONTokener& operator=(const JSONTokener&) = delete;
 
     bool more() const { return !overrun_; }
     // Inline: the reader's innermost step. The text is read as UTF-8 in
@@ -380,7 +386,8 @@ private:
     // <text>" part, decoded from the text around the position alone.
     std::string proximoA(const std::string& where) const;
 
-    std::string mySource_;
+    std::string owned_;          // the text, when the reader holds its own copy
+    std::string_view mySource_;  // the text read
     size_t pos_ = 0;
     int myIndex_ = 1;
     bool overrun_ = false;

@@ -102,7 +102,7 @@ TZObject NumberOrString(const std::string& token) {
 
 }  // namespace
 
-JSONTokener::JSONTokener(std::string s) : mySource_(std::move(s)) {}
+JSONTokener::JSONTokener(std::string s) : owned_(std::move(s)), mySource_(owned_) {}
 
 namespace {
 
@@ -111,7 +111,7 @@ bool IsContinuation(char b) { return (static_cast<unsigned char>(b) & 0xC0) == 0
 // First byte of the character that ends at `pos` (pos > 0), as DecodeUtf8At
 // reads the text: a byte that is not a continuation byte always starts a
 // character, and a character is at most four bytes long.
-size_t StartOfCharBefore(const std::string& s, size_t pos) {
+size_t StartOfCharBefore(std::string_view s, size_t pos) {
     size_t lead = pos - 1;
     while (lead > 0 && pos - lead < 4 && IsContinuation(s[lead])) --lead;
     if (IsContinuation(s[lead])) return pos - 1;
@@ -412,7 +412,9 @@ std::string JSONTokener::unescape(const std::string& s) {
     return out;
 }
 
-std::string JSONTokener::toString() const { return " at character " + std::to_string(myIndex_) + " of " + mySource_; }
+std::string JSONTokener::toString() const {
+    return " at character " + std::to_string(myIndex_) + " of " + std::string(mySource_);
+}
 
 std::string JSONTokener::proximoA(const std::string& where) const {
     // Characters [from, from + 10) of where + text: those of where, then the

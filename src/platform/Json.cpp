@@ -37,6 +37,29 @@ bool NestingWithinLimit(std::string_view text) {
     return true;
 }
 
+// False when a string of the text is certainly not strict JSON: it never
+// ends, or holds a raw control character or an unknown escape. The parser
+// would refuse such a text too, but only after copying the whole bad token
+// several times into its error message (about 100 MB for a 16 MiB answer
+// that breaks off inside a string).
+bool StringsMayBeValid(std::string_view text) {
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (!inString) {
+            inString = c == '"';
+        } else if (c == '"') {
+            inString = false;
+        } else if (c < 0x20) {
+            return false;
+        } else if (c == '\\') {
+            if (++i >= text.size() || std::string_view("\"\\/bfnrtu").find(text[i]) == std::string_view::npos)
+                return false;
+        }
+    }
+    return !inString;
+}
+
 // Length of the valid UTF-8 sequence at s[i], or 0 when the bytes there are
 // not one (overlong forms, surrogates and values past U+10FFFF included).
 size_t Utf8SequenceLength(std::string_view s, size_t i) {
@@ -191,7 +214,7 @@ void AppendJsonNumber(std::string& out, double value) {
 }
 
 std::optional<Json> ParseJson(std::string_view text) {
-    if (!NestingWithinLimit(text)) return std::nullopt;
+    if (!NestingWithinLimit(text) || !StringsMayBeValid(text)) return std::nullopt;
     // The names read so far of each open object, by depth, so that a repeated
     // name keeps its first value. Indexed by depth rather than pushed and
     // popped: the end of an object under a dropped name is not reported.
