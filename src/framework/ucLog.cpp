@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -170,6 +171,30 @@ std::string_view CarimboLog() {
     tCarimbo[z + 1] = static_cast<char>('0' + milli / 10 % 10);
     tCarimbo[z + 2] = static_cast<char>('0' + milli % 10);
     return tCarimbo;
+}
+
+std::string LinhaLogLimitada(const std::string& prefixo, std::string_view inicio, size_t tamanhoConteudo,
+                             size_t limite) {
+    const size_t tamanho = prefixo.size() + tamanhoConteudo;
+    if (tamanho <= limite) return prefixo + std::string(inicio.substr(0, tamanhoConteudo));
+    size_t corte = std::min(limite - std::min(prefixo.size(), limite), inicio.size());
+    // A character the cut would split is left out whole: back to its first
+    // byte when the bytes before the cut do not complete it.
+    size_t primeiro = corte;
+    while (primeiro > 0 && corte - primeiro < 3 && (static_cast<unsigned char>(inicio[primeiro - 1]) & 0xC0) == 0x80)
+        --primeiro;
+    if (primeiro > 0) {
+        const auto lider = static_cast<unsigned char>(inicio[primeiro - 1]);
+        const size_t bytes = lider >= 0xF0 ? 4 : lider >= 0xE0 ? 3 : lider >= 0xC0 ? 2 : 1;
+        if (corte - (primeiro - 1) < bytes) corte = primeiro - 1;
+    }
+    const std::string fim = " ... (" + std::to_string(tamanho) + " bytes)";
+    std::string linha;
+    linha.reserve(prefixo.size() + corte + fim.size());
+    linha += prefixo;
+    linha.append(inicio.substr(0, corte));
+    linha += fim;
+    return linha;
 }
 
 std::string FormatarLinhaLog(const std::string& psMensagem) {

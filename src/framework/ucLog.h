@@ -5,6 +5,7 @@
 // into numbered zip archives. Lines go through the queued writer
 // (TFastLogger) when LogRapido is set, else straight into the file.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -30,6 +31,16 @@ void VerificarTamanhoLog(const std::string& psArquivoLog);
 bool RotacionarLog(const std::string& psArquivoLog);
 
 std::string RemoverAcentos(const std::string& psTexto);
+
+// Longest log line that carries an outside text (an answer, or a message
+// holding one): a longer one is cut on a whole UTF-8 character and followed
+// by " ... (<n> bytes)", n being the full line's size.
+constexpr std::size_t kMaxLinhaLog = 65536;
+// prefixo + a content of `tamanhoConteudo` bytes, of which `inicio` holds the
+// beginning (at least the part that fits; more is ignored), as one line of
+// at most `limite` bytes before the note.
+std::string LinhaLogLimitada(const std::string& prefixo, std::string_view inicio, std::size_t tamanhoConteudo,
+                             std::size_t limite = kMaxLinhaLog);
 
 // "yyyy-mm-dd hh:nn:ss.zzz " + message, stamped now.
 std::string FormatarLinhaLog(const std::string& psMensagem);

@@ -115,25 +115,31 @@ bool ContemPalavraSecreta(const std::string& s) {
 
 }  // namespace
 
-bool IsNomeSecreto(const std::string& nome) {
+bool IsNomeSecreto(std::string_view nome) {
     // Words of the last part of a qualified name, split at non-letters and at
-    // lower-to-upper case changes.
-    std::string base = nome.substr(nome.rfind('.') == std::string::npos ? 0 : nome.rfind('.') + 1);
-    std::vector<std::string> palavras(1);
-    for (size_t i = 0; i < base.size(); ++i) {
-        char c = base[i];
-        if (!std::isalnum(static_cast<unsigned char>(c))) {
-            palavras.emplace_back();
-            continue;
+    // lower-to-upper case changes; read in place, so a long name costs no copy.
+    const size_t ponto = nome.rfind('.');
+    const std::string_view base = ponto == std::string_view::npos ? nome : nome.substr(ponto + 1);
+    auto secreta = [&base](size_t inicio, size_t fim) {
+        for (const char* palavra : kPalavrasSecretas) {
+            size_t k = 0;
+            while (inicio + k < fim && palavra[k] != 0 &&
+                   std::tolower(static_cast<unsigned char>(base[inicio + k])) == palavra[k])
+                ++k;
+            if (inicio + k == fim && palavra[k] == 0) return true;
         }
-        if (std::isupper(static_cast<unsigned char>(c)) && i > 0 &&
-            std::islower(static_cast<unsigned char>(base[i - 1])))
-            palavras.emplace_back();
-        palavras.back() += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return false;
+    };
+    size_t inicio = 0;
+    for (size_t i = 0; i <= base.size(); ++i) {
+        const auto c = i < base.size() ? static_cast<unsigned char>(base[i]) : 0;
+        const bool separa = i == base.size() || !std::isalnum(c);
+        const bool maiuscula =
+            !separa && std::isupper(c) && i > 0 && std::islower(static_cast<unsigned char>(base[i - 1]));
+        if (!separa && !maiuscula) continue;
+        if (secreta(inicio, i)) return true;
+        inicio = separa ? i + 1 : i;
     }
-    for (const auto& p : palavras)
-        for (const char* s : kPalavrasSecretas)
-            if (p == s) return true;
     return false;
 }
 

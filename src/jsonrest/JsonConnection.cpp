@@ -285,7 +285,7 @@ bool TJsonConnection::Requisitar(const std::string& Pacote, const std::string& R
                                  std::string& Retorno) {
     const std::unique_ptr<plat::RestRequest> request = RequisicaoPacote(Pacote, Rotina, Funcao);
     const bool resultado = Request(*request);
-    Retorno = request->Response() ? request->Response()->Content() : std::string();
+    Retorno = request->Response() ? request->Response()->TakeContent() : std::string();
     return resultado;
 }
 
@@ -311,8 +311,9 @@ void TJsonConnection::RequestAsync(plat::RestRequest& RestRequest, std::function
                     if (AoCompletar) AoCompletar(resultado);
                 });
             } catch (const std::exception& e) {
-                GravarLog("TJsonConnection - RequestAsync - " + plat::ClassNameOf(e) + ": " + MascararJson(e.what()),
-                          true);
+                GravarLog(
+                    LinhaLogMascarada("TJsonConnection - RequestAsync - " + plat::ClassNameOf(e) + ": ", e.what()),
+                    true);
             }
             AoCompletar = nullptr;  // released here, on this thread, before it ends
         }).detach();

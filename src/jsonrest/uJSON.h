@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -309,25 +310,46 @@ private:
     std::vector<TZObject> myArrayList_;
 };
 
+// The character at s[i] (U+FFFD for a bad byte); i moves past it.
+char32_t DecodeUtf8At(std::string_view s, size_t& i);
+
 class JSONTokener : public TZAbstractObject {
 public:
     // Nesting of arrays and objects past this raises "Nesting too deep.".
     static constexpr int kMaxDepth = 512;
+    // Most bytes of the text a syntax error's message shows (masked when the
+    // text has a secret member); a longer text is cut, with its size noted.
+    static constexpr size_t kMaxTextoMensagem = 32768;
 
-    explicit JSONTokener(const std::string& s);
+    explicit JSONTokener(std::string s);
+    // Reads `s` in place, without a copy: `s` must outlive the reader.
+    struct SemCopia {};
+    JSONTokener(const std::string& s, SemCopia) : mySource_(s) {}
+    JSONTokener(const JSONTokener&) = delete;
+    JSONTokener& operator=(const JSONTokener&) = delete;
 
-    bool more() const { return myIndex_ <= length() + 1; }
-    // Inline: the reader's innermost step.
+    bool more() const { return !overrun_; }
+    // Inline: the reader's innermost step. The text is read as UTF-8 in
+    // place; a bad byte reads as U+FFFD.
     char32_t next() {
-        if (myIndex_ <= length()) return chars_[static_cast<size_t>(myIndex_++ - 1)];
-        if (myIndex_ == length() + 1) ++myIndex_;
+        if (pos_ < mySource_.size()) {
+            ++myIndex_;
+            const auto b = static_cast<unsigned char>(mySource_[pos_]);
+            if (b < 0x80) {
+                ++pos_;
+                return b;
+            }
+            return DecodeUtf8At(mySource_, pos_);
+        }
+        if (!overrun_) {
+            overrun_ = true;
+            ++myIndex_;
+        }
         return 0;
     }
     char32_t next(char32_t c);
     std::string next(int n);
-    void back() {
-        if (myIndex_ > 1) --myIndex_;
-    }
+    void back();
     char32_t nextClean();
     std::string nextString(char32_t quote);
     TZObject nextValue();
@@ -347,11 +369,28 @@ public:
     void leaveNesting() { --depth_; }
 
 private:
-    int length() const { return static_cast<int>(chars_.size()); }
+    // Where the reader stands: the next character's byte and its number
+    // (from 1); past the end once a read there gave 0.
+    struct Posicao {
+        size_t pos;
+        int index;
+        bool overrun;
+    };
+    Posicao posicao() const { return {pos_, myIndex_, overrun_}; }
+    void voltarA(const Posicao& p) {
+        pos_ = p.pos;
+        myIndex_ = p.index;
+        overrun_ = p.overrun;
+    }
+    // The ten characters the message shows from its " at character N of
+    // <text>" part, decoded from the text around the position alone.
+    std::string proximoA(const std::string& where) const;
 
+    std::string owned_;          // the text, when the reader holds its own copy
+    std::string_view mySource_;  // the text read
+    size_t pos_ = 0;
     int myIndex_ = 1;
-    std::string mySource_;
-    std::u32string chars_;  // the source decoded; bad bytes are U+FFFD
+    bool overrun_ = false;
     int depth_ = 0;
 };
 
@@ -359,8 +398,6 @@ private:
 bool SameNameIgnoringCase(const std::string& a, const std::string& b);
 // Appends the UTF-8 form of a character (U+FFFD for one that has none).
 void AppendUtf8(std::string& out, char32_t c);
-// The character at s[i] (U+FFFD for a bad byte); i moves past it.
-char32_t DecodeUtf8At(const std::string& s, size_t& i);
 // The UTF-8 text decoded, every bad byte as U+FFFD.
 std::u32string DecodeUtf8(const std::string& s);
 

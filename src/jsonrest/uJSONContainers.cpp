@@ -98,7 +98,7 @@ private:
 // ---- TJSONObject ----
 
 TJSONObject::TJSONObject(const std::string& s) {
-    JSONTokener x(s);
+    JSONTokener x(s, JSONTokener::SemCopia{});
     TJSONObject parsed(x);
     myHashMap_.swap(parsed.myHashMap_);
 }
@@ -327,7 +327,7 @@ TZObject TJSONObject::Clone() const { return std::make_shared<TJSONObject>(toStr
 // ---- TJSONArray ----
 
 TJSONArray::TJSONArray(const std::string& s) {
-    JSONTokener x(s);
+    JSONTokener x(s, JSONTokener::SemCopia{});
     TJSONArray parsed(x);
     myArrayList_.swap(parsed.myArrayList_);
 }

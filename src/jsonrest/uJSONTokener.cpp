@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "framework/ucSegredos.h"
 #include "jsonrest/uJSON.h"
 #include "platform/FormatSettings.h"
 
@@ -101,7 +102,35 @@ TZObject NumberOrString(const std::string& token) {
 
 }  // namespace
 
-JSONTokener::JSONTokener(const std::string& s) : mySource_(s), chars_(DecodeUtf8(s)) {}
+JSONTokener::JSONTokener(std::string s) : owned_(std::move(s)), mySource_(owned_) {}
+
+namespace {
+
+bool IsContinuation(char b) { return (static_cast<unsigned char>(b) & 0xC0) == 0x80; }
+
+// First byte of the character that ends at `pos` (pos > 0), as DecodeUtf8At
+// reads the text: a byte that is not a continuation byte always starts a
+// character, and a character is at most four bytes long.
+size_t StartOfCharBefore(std::string_view s, size_t pos) {
+    size_t lead = pos - 1;
+    while (lead > 0 && pos - lead < 4 && IsContinuation(s[lead])) --lead;
+    if (IsContinuation(s[lead])) return pos - 1;
+    size_t end = lead;
+    DecodeUtf8At(s, end);
+    return end == pos ? lead : pos - 1;
+}
+
+}  // namespace
+
+void JSONTokener::back() {
+    if (overrun_) {
+        overrun_ = false;
+        --myIndex_;
+    } else if (pos_ > 0) {
+        pos_ = StartOfCharBefore(mySource_, pos_);
+        --myIndex_;
+    }
+}
 
 char32_t JSONTokener::next(char32_t c) {
     const char32_t n = next();
@@ -117,9 +146,13 @@ char32_t JSONTokener::next(char32_t c) {
 }
 
 std::string JSONTokener::next(int n) {
-    if (n < 0 || static_cast<int64_t>(myIndex_) + n > length()) throw syntaxError("Substring bounds error");
+    // As the platform's reader: at least one character must follow the n read.
     std::string out;
-    for (int k = 0; k < n; ++k) AppendUtf8(out, chars_[static_cast<size_t>(myIndex_ - 1 + k)]);
+    size_t i = pos_;
+    int k = 0;
+    for (; k < n && i < mySource_.size(); ++k) AppendUtf8(out, DecodeUtf8At(mySource_, i));
+    if (n < 0 || k < n || i >= mySource_.size()) throw syntaxError("Substring bounds error");
+    pos_ = i;
     myIndex_ += n;
     return out;
 }
@@ -161,6 +194,29 @@ char32_t JSONTokener::nextClean() {
 std::string JSONTokener::nextString(char32_t quote) {
     std::string out;
     for (;;) {
+        if (quote < 0x80) {
+            // A run of plain characters at once. An unterminated string
+            // raises before its run is copied: a long answer cut short
+            // costs no copy.
+            size_t fim = pos_;
+            while (fim < mySource_.size()) {
+                const auto b = static_cast<unsigned char>(mySource_[fim]);
+                if (b == quote || b == '\\' || b == '\n' || b == '\r' || b == 0) break;
+                ++fim;
+            }
+            const bool fechaOuEscape = fim < mySource_.size() &&
+                                       (mySource_[fim] == '\\' || static_cast<unsigned char>(mySource_[fim]) == quote);
+            if (!fechaOuEscape) {
+                while (pos_ < fim) {
+                    DecodeUtf8At(mySource_, pos_);
+                    ++myIndex_;
+                }
+                next();
+                throw syntaxError("Unterminated string");
+            }
+            out.reserve(out.size() + (fim - pos_));
+            while (pos_ < fim) Append(out, next());
+        }
         char32_t c = next();
         if (c == 0 || c == '\n' || c == '\r') throw syntaxError("Unterminated string");
         if (c == quote) return out;
@@ -195,24 +251,27 @@ std::string JSONTokener::nextString(char32_t quote) {
                 }
                 if (code >= 0xD800 && code <= 0xDBFF) {
                     // A high surrogate combines with a following low one.
-                    const int save = myIndex_;
+                    const Posicao save = posicao();
                     bool paired = false;
-                    if (next() == '\\' && next() == 'u' && myIndex_ + 4 <= length()) {
-                        std::u32string low(chars_.substr(static_cast<size_t>(myIndex_ - 1), 4));
-                        bool hex = true;
-                        for (char32_t h : low) hex = hex && dehexchar(h) >= 0;
-                        if (hex) {
-                            char32_t lowCode = 0;
-                            for (char32_t h : low) lowCode = lowCode * 16 + static_cast<char32_t>(dehexchar(h));
-                            if (lowCode >= 0xDC00 && lowCode <= 0xDFFF) {
-                                myIndex_ += 4;
-                                code = 0x10000 + ((code - 0xD800) << 10) + (lowCode - 0xDC00);
-                                paired = true;
-                            }
+                    if (next() == '\\' && next() == 'u') {
+                        // Four hexadecimal digits with a character after them.
+                        size_t i = pos_;
+                        int digits = 0;
+                        char32_t lowCode = 0;
+                        for (; digits < 4 && i < mySource_.size(); ++digits) {
+                            const int d = dehexchar(DecodeUtf8At(mySource_, i));
+                            if (d < 0) break;
+                            lowCode = lowCode * 16 + static_cast<char32_t>(d);
+                        }
+                        if (digits == 4 && i < mySource_.size() && lowCode >= 0xDC00 && lowCode <= 0xDFFF) {
+                            pos_ = i;
+                            myIndex_ += 4;
+                            code = 0x10000 + ((code - 0xD800) << 10) + (lowCode - 0xDC00);
+                            paired = true;
                         }
                     }
                     if (!paired) {
-                        myIndex_ = save;
+                        voltarA(save);
                         code = 0xFFFD;
                     }
                 } else if (code >= 0xDC00 && code <= 0xDFFF) {
@@ -266,45 +325,42 @@ TZObject JSONTokener::nextValue() {
 }
 
 std::string JSONTokener::nextTo(char32_t d) {
-    std::u32string read;
+    std::string read;
     for (;;) {
         const char32_t c = next();
         if (c == d || c == 0 || c == '\n' || c == '\r') {
             if (c != 0) back();
             break;
         }
-        read += c;
+        AppendUtf8(read, c);
     }
+    // Blanks and control characters are one byte each in UTF-8.
     size_t b = 0, e = read.size();
-    while (b < e && read[b] <= 32) ++b;
-    while (e > b && read[e - 1] <= 32) --e;
-    std::string out;
-    for (size_t k = b; k < e; ++k) AppendUtf8(out, read[k]);
-    return out;
+    while (b < e && static_cast<unsigned char>(read[b]) <= 32) ++b;
+    while (e > b && static_cast<unsigned char>(read[e - 1]) <= 32) --e;
+    return read.substr(b, e - b);
 }
 
 char32_t JSONTokener::nextTo(const std::string& delimiters) {
     const std::u32string delims = DecodeUtf8(delimiters);
-    std::u32string read;
+    char32_t first = 0;
     for (;;) {
         const char32_t c = next();
         if (delims.find(c) != std::u32string::npos || c == 0 || c == '\n' || c == '\r') {
             if (c != 0) back();
             break;
         }
-        read += c;
+        if (first == 0 && c > 32) first = c;
     }
-    for (char32_t c : read)
-        if (c > 32) return c;
-    return 0;
+    return first;
 }
 
 char32_t JSONTokener::skipTo(char32_t to) {
-    const int start = myIndex_;
+    const Posicao start = posicao();
     for (;;) {
         const char32_t c = next();
         if (c == 0) {
-            myIndex_ = start;
+            voltarA(start);
             return 0;
         }
         if (c == to) {
@@ -316,9 +372,21 @@ char32_t JSONTokener::skipTo(char32_t to) {
 
 void JSONTokener::skipPast(const std::string& to) {
     const std::u32string t = DecodeUtf8(to);
-    const size_t from = static_cast<size_t>(myIndex_ - 1);
-    const size_t at = from <= chars_.size() ? chars_.find(t, from) : std::u32string::npos;
-    myIndex_ = at == std::u32string::npos ? length() + 1 : static_cast<int>(at + t.size()) + 1;
+    if (overrun_) {
+        back();
+        return;
+    }
+    // Character by character: a match starts on a character, as in the
+    // decoded text.
+    for (;;) {
+        const Posicao inicio = posicao();
+        size_t k = 0;
+        while (k < t.size() && pos_ < mySource_.size() && next() == t[k]) ++k;
+        if (k == t.size()) return;
+        voltarA(inicio);
+        if (pos_ >= mySource_.size()) return;
+        next();
+    }
 }
 
 int JSONTokener::dehexchar(char32_t c) {
@@ -344,16 +412,35 @@ std::string JSONTokener::unescape(const std::string& s) {
     return out;
 }
 
-std::string JSONTokener::toString() const { return " at character " + std::to_string(myIndex_) + " of " + mySource_; }
+std::string JSONTokener::toString() const {
+    return " at character " + std::to_string(myIndex_) + " of " + std::string(mySource_);
+}
+
+std::string JSONTokener::proximoA(const std::string& where) const {
+    // Characters [from, from + 10) of where + text: those of where, then the
+    // text's from the character `first`, found by stepping back from here.
+    const size_t from = static_cast<size_t>(myIndex_ - 1);
+    std::string near;
+    size_t k = from;
+    for (; k < where.size() && k < from + 10; ++k) near += where[k];
+    if (k == from + 10) return near;
+    const size_t first = k - where.size();
+    const size_t here = static_cast<size_t>(myIndex_ - (overrun_ ? 2 : 1));
+    size_t i = pos_;
+    for (size_t steps = here - first; steps > 0 && i > 0; --steps) i = StartOfCharBefore(mySource_, i);
+    for (; k < from + 10 && i < mySource_.size(); ++k) AppendUtf8(near, DecodeUtf8At(mySource_, i));
+    return near;
+}
 
 ParseException JSONTokener::syntaxError(const std::string& message) const {
-    const std::string where = toString();
-    const std::u32string whereChars = DecodeUtf8(where);
-    std::string near;
-    const size_t from = static_cast<size_t>(myIndex_ - 1);
-    for (size_t k = from; k < whereChars.size() && k < from + 10; ++k) AppendUtf8(near, whereChars[k]);
-    return ParseException(
-        message + where + " próximo a : " + near + "\n\r erro no caracter : " + std::to_string(myIndex_), myIndex_);
+    // The message goes to the log and to dialogs: the text shows masked and
+    // cut, and when it has a secret member no character near the fault
+    // shows, since the fault may lie inside the secret itself.
+    const std::string where = " at character " + std::to_string(myIndex_) + " of ";
+    const std::string near = ContemMembroSecreto(mySource_) ? kValorMascarado : proximoA(where);
+    return ParseException(message + where + LinhaLogMascarada("", mySource_, kMaxTextoMensagem) +
+                              " próximo a : " + near + "\n\r erro no caracter : " + std::to_string(myIndex_),
+                          myIndex_);
 }
 
 }  // namespace ujson

@@ -19,7 +19,7 @@ char32_t FoldLatin1(char32_t c) {
 // Decodes one character at s[i], advancing i; a bad byte gives U+FFFD.
 }  // namespace
 
-char32_t DecodeUtf8At(const std::string& s, size_t& i) {
+char32_t DecodeUtf8At(std::string_view s, size_t& i) {
     const auto b0 = static_cast<unsigned char>(s[i]);
     if (b0 < 0x80) {
         ++i;

@@ -135,7 +135,9 @@ void EnviarPacoteBase(const std::string& rotina, const std::string& funcao, cons
     componente.Rotina = rotina;
     componente.Pacote = pacote;
     componente.Enviar(false);
-    retorno = componente.retorno;
+    // The shared component only carries the answer here: handed over, not
+    // held twice (an answer may be 16 MiB).
+    retorno = std::move(componente.retorno);
 }
 
 void EnviarPacote(const std::string& rotina, const std::string& funcao, const std::string& pacote, bool comToken,
@@ -148,10 +150,9 @@ void EnviarPacote(const std::string& rotina, const std::string& funcao, const st
     for (;;) {
         if (comToken) ObterTokenPdv(1, 5);
         SeparadorPontoDuranteEnvio separador;
-        std::string resposta;
-        EnviarPacoteBase(rotina, funcao, enviar, resposta);
-        retorno = resposta;
-        RegistrarLog("Retorno:" + MascararJson(resposta));
+        EnviarPacoteBase(rotina, funcao, enviar, retorno);
+        const std::string& resposta = retorno;
+        RegistrarLog(LinhaLogMascarada("Retorno:", resposta));
         if (semResposta) return;
 
         ujson::TJSONObjectPtr json;

@@ -14,6 +14,29 @@ namespace plat {
 
 namespace {
 
+// False when a string of the text is certainly not strict JSON: it never
+// ends, or holds a raw control character or an unknown escape. The parser
+// would refuse such a text too, but only after copying the whole bad token
+// several times into its error message (about 100 MB for a 16 MiB answer
+// that breaks off inside a string).
+bool StringsMayBeValid(std::string_view text) {
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (!inString) {
+            inString = c == '"';
+        } else if (c == '"') {
+            inString = false;
+        } else if (c < 0x20) {
+            return false;
+        } else if (c == '\\') {
+            if (++i >= text.size() || std::string_view("\"\\/bfnrtu").find(text[i]) == std::string_view::npos)
+                return false;
+        }
+    }
+    return !inString;
+}
+
 // Length of the valid UTF-8 sequence at s[i], or 0 when the bytes there are
 // not one (overlong forms, surrogates and values past U+10FFFF included).
 size_t Utf8SequenceLength(std::string_view s, size_t i) {
@@ -212,6 +235,7 @@ private:
 };
 
 std::optional<Json> Parse(std::string_view text, bool keepRepeatedNames) {
+    if (!StringsMayBeValid(text)) return std::nullopt;
     try {
         Json result;
         DocumentBuilder builder(result, keepRepeatedNames);

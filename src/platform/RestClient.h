@@ -141,6 +141,9 @@ public:
     std::string ContentEncoding() const { return Header("Content-Encoding"); }
     // The decompressed body decoded to UTF-8 (see FallbackCharsetEncoding).
     const std::string& Content() const { return content_; }
+    // The content moved out, for a caller that keeps the answer and drops
+    // the response: a large answer is not held twice.
+    std::string TakeContent() { return std::move(content_); }
     // The decompressed body's bytes as they came.
     const std::string& RawBytes() const { return raw_; }
     // The content parsed as JSON (whatever the content type); nullptr when it

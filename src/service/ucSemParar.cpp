@@ -185,19 +185,5 @@ bool TerminalNaoAlcancado(int curlCode, bool statusLineReceived) {
 std::string LinhaRetorno(const std::string& conteudo) { return LinhaRetorno(conteudo, conteudo.size()); }
 
 std::string LinhaRetorno(const std::string& inicio, size_t tamanhoConteudo) {
-    static const std::string kPrefixo = "Retorno =";
-    const size_t tamanho = kPrefixo.size() + tamanhoConteudo;
-    if (tamanho <= kMaxLinhaRetorno) return kPrefixo + inicio;
-    // The cut goes back to the first byte of the character it falls in.
-    size_t corte = std::min(kMaxLinhaRetorno - kPrefixo.size(), inicio.size());
-    for (int i = 0;
-         i < 3 && corte > 0 && corte < inicio.size() && (static_cast<unsigned char>(inicio[corte]) & 0xC0) == 0x80; ++i)
-        --corte;
-    const std::string fim = " ... (" + std::to_string(tamanho) + " bytes)";
-    std::string linha;
-    linha.reserve(kPrefixo.size() + corte + fim.size());
-    linha += kPrefixo;
-    linha.append(inicio, 0, corte);
-    linha += fim;
-    return linha;
+    return LinhaLogLimitada("Retorno =", inicio, tamanhoConteudo);
 }

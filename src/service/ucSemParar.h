@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "framework/ucLog.h"
+
 namespace plat {
 class XmlDocument;
 }
@@ -119,7 +121,7 @@ std::string TextoEntreTags(const std::string& xml, const std::string& abre, cons
 
 // Longest log line of an answer; a longer one is cut on a whole UTF-8
 // character and followed by " ... (<n> bytes)", n being its full size.
-constexpr size_t kMaxLinhaRetorno = 65536;
+constexpr size_t kMaxLinhaRetorno = kMaxLinhaLog;
 std::string LinhaRetorno(const std::string& conteudo);
 // The same for an answer of `tamanhoConteudo` bytes of which only the
 // beginning `inicio` (at least kMaxLinhaRetorno bytes when it is longer) is held.

@@ -102,9 +102,9 @@ void TSistemaGerenciamento::RegistrarSistemaDispositivo() {
         const std::unique_ptr<TSistemaDispositivo> dispositivo = dao.Read(codigo);
         RegistrarSistemaDispositivoWEB(*dispositivo);
     } catch (const std::exception& e) {
-        // The pipeline's errors may carry an answer's text: secret members masked.
-        GravarLog(std::string("SistemaGerenciamento - RegistrarSistemaDispositivo - falha - ") + MascararJson(e.what()),
-                  true);
+        // The pipeline's errors may carry an answer's text: secret members
+        // masked, a long one cut.
+        GravarLog(LinhaLogMascarada("SistemaGerenciamento - RegistrarSistemaDispositivo - falha - ", e.what()), true);
     }
 }
 

@@ -5,14 +5,17 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
+#include "framework/ucLog.h"
 #include "support/StationRun.h"
 #include "support/WebServiceGlue.h"
 
 namespace fs = std::filesystem;
 using testsupport::CountLines;
+using testsupport::FindLine;
 using testsupport::HeaderOf;
 using testsupport::StationRun;
 
@@ -275,4 +278,118 @@ TEST(DeviceRegistrationEndToEnd, AServiceThatNeverAnswersHoldsNeitherThePassNorT
         EXPECT_LT(segundos(fim - parada), 30.0);
         std::printf("stopped %.1f s after SIGTERM\n", segundos(fim - parada));
     }
+
+namespace {
+
+const char* kFalhaRegistro = "SistemaGerenciamento - RegistrarSistemaDispositivo - falha - ";
+
+// The files of the station and of the executable's folder that hold `texto`.
+std::vector<std::string> ArquivosCom(const StationRun& s, const std::string& texto) {
+    std::vector<std::string> out;
+    for (const std::string& pasta : {s.Root(), s.ExeDir()})
+        for (const auto& e : fs::recursive_directory_iterator(pasta))
+            if (e.is_regular_file() && e.path() != s.Exe() &&
+                testsupport::ReadFile(e.path().string()).find(texto) != std::string::npos)
+                out.push_back(e.path().string());
+    return out;
+}
+
+// Serves `resposta` as the session answer and runs the service until its
+// device report has failed for the `vez`-th time.
+void RodarComRespostaDeSessao(StationRun& s, const testsupport::TempDir& pasta, const std::string& resposta, int vez) {
+    const std::string arquivo = pasta.path() + "/token_pdv_" + std::to_string(vez);
+    testsupport::WriteFile(arquivo, resposta);
+    s.StartWebService("path=/MOSKARI_PDV/TOKEN_PDV bodyfile=" + arquivo + "\n");
+    s.StartService();
+    ASSERT_TRUE(s.WaitForLog(kFalhaRegistro, vez)) << s.Diagnostics();
+    EXPECT_EQ(s.StopService(), 0);
+}
+
+}  // namespace
+
+// A session answer that is malformed, or in the lenient reader's forms: the
+// answer's line and the failure's line show no part of the refresh token,
+// wherever the fault lies.
+TEST(DeviceRegistrationEndToEnd, MalformedTokenAnswersLeaveNoPartOfTheSecretInAnyFile) {
+    const char* respostas[] = {
+        R"({"TOK_CD_REDE":3,"TOK_TX_REFRESH_TOKEN":"xx-SEGREDO-yy","X" 1})",
+        "{TOK_CD_REDE:3,TOK_TX_REFRESH_TOKEN:'SEGREDO-aspas-simples'}",
+        "{TOK_CD_REDE:3,TOK_TX_REFRESH_TOKEN:SEGREDO-sem-aspas}",
+        "{\"TOK_CD_REDE\":3,\"TOK_TX_REFRESH_TOKEN\":\"xx-SEGREDO\n-yy\",\"TOK_CD_USUARIO\":1}",
+        R"({"TOK_CD_REDE":3,"TOK_TX_REFRESH_TOKEN":"xx-SEGREDO-y)",
+        R"({"TOK_CD_REDE":3,"TOK_TX_REFRESH_TOKEN":"xx-SEGREDO-yy")",
+        R"({"TOK_CD_REDE":3,"TOK_TX_REFRESH_TOKEN":"xx-SEGREDO-yy"])",
+    };
+    StationRun s;
+    PrepararEstacao(s);
+    testsupport::TempDir pasta;
+    int vez = 0;
+    for (const char* resposta : respostas) {
+        SCOPED_TRACE(resposta);
+        RodarComRespostaDeSessao(s, pasta, resposta, ++vez);
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(CountLines(s.LogMessages(), "Retorno:{"), vez) << "the answer is logged, masked";
+        EXPECT_EQ(ArquivosCom(s, "SEGREDO"), std::vector<std::string>{});
+    }
+    const auto log = s.LogMessages();
+    EXPECT_EQ(CountLines(log, "Retorno:{TOK_CD_REDE:3,TOK_TX_REFRESH_TOKEN:\"***\"}"), 2);
+    EXPECT_EQ(CountLines(log, "\"X\" 1} proximo a : ***"), 1);
+}
+
+namespace {
+
+// A session answer of 16 MiB whose last string never ends: the service's
+// peak resident memory in kB, read once the device report has failed.
+long RespostaDeSessaoGrande(StationRun& s) {
+    const std::string inicio = R"({"TOK_TX_REFRESH_TOKEN":"SEGREDO-grande","TOK_CD_REDE":3,"DET":")";
+    std::string resposta = inicio;
+    resposta.resize(16u << 20, 'x');
+    testsupport::TempDir pasta;
+    const std::string arquivo = pasta.path() + "/token_pdv";
+    testsupport::WriteFile(arquivo, resposta);
+    PrepararEstacao(s);
+    s.StartWebService("path=/MOSKARI_PDV/TOKEN_PDV bodyfile=" + arquivo + "\n");
+    s.StartService();
+    if (!s.WaitForLog(kFalhaRegistro, 1, 300)) {
+        ADD_FAILURE() << s.Diagnostics();
+        return -1;
+    }
+    const long pico = s.ServicePeakKb();
+    EXPECT_EQ(s.StopService(), 0);
+    return pico;
+}
+
+// Both lines that carry the answer are cut at 64 KiB with their full size,
+// no line is longer, and the secret stays masked.
+void EsperarLinhasCortadas(const StationRun& s) {
+    const auto log = s.LogMessages();
+    const std::string nota = " ... (" + std::to_string(8 + (16u << 20) - 11) + " bytes)";
+    const int retorno = FindLine(log, "Retorno:{\"TOK_TX_REFRESH_TOKEN\":\"***\",\"TOK_CD_REDE\":3,\"DET\":\"xxx");
+    ASSERT_GE(retorno, 0) << s.Diagnostics();
+    EXPECT_EQ(log[static_cast<size_t>(retorno)].size(), kMaxLinhaLog + nota.size());
+    EXPECT_EQ(log[static_cast<size_t>(retorno)].substr(kMaxLinhaLog), nota);
+    const int falha = FindLine(log, kFalhaRegistro);
+    ASSERT_GE(falha, 0) << s.Diagnostics();
+    EXPECT_NE(log[static_cast<size_t>(falha)].find("Unterminated string"), std::string::npos);
+    EXPECT_NE(log[static_cast<size_t>(falha)].find(" bytes)"), std::string::npos);
+    for (const auto& m : log) EXPECT_LE(m.size(), kMaxLinhaLog + 32) << m.substr(0, 120);
+    EXPECT_EQ(ArquivosCom(s, "SEGREDO"), std::vector<std::string>{});
+}
+
+}  // namespace
+
+// Run by scripts/release-memory and by a whole scripts/test run: the
+// sanitizer build's allocator keeps freed memory, and it reads the 16 MiB
+// slower than the session's 5 s time-out allows on a busy machine, so the
+// peak and the lines are checked on the release executable.
+TEST(DeviceRegistrationEndToEnd, ALargeTokenAnswerPeaksUnder64MBInTheReleaseBuild) {
+    const char* exe = std::getenv("PUMPTAGIO_RELEASE_EXE");
+    if (!exe || !*exe) GTEST_SKIP() << "PUMPTAGIO_RELEASE_EXE names no release executable";
+    StationRun s({}, exe);
+    const long pico = RespostaDeSessaoGrande(s);
+    ASSERT_GT(pico, 0) << "VmHWM not read";
+    RecordProperty("VmHWM_kB", static_cast<int>(pico));
+    std::printf("service VmHWM with a 16 MiB session answer: %ld kB\n", pico);
+    EXPECT_LT(pico, 64L * 1024) << "VmHWM " << pico << " kB";
+    EsperarLinhasCortadas(s);
 }

@@ -8,8 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <regex>
 
 #include "support/StationRun.h"
 
@@ -241,13 +239,7 @@ long FloodPass(StationRun& s) {
         return -1;
     }
     const std::string events = s.Events();
-    std::smatch m;
-    long pico = -1;
-    if (std::regex_search(events, m, std::regex(R"(START run=\d+ pid=(\d+))"))) {
-        std::ifstream status("/proc/" + m[1].str() + "/status");
-        for (std::string line; std::getline(status, line);)
-            if (line.rfind("VmHWM:", 0) == 0) pico = std::stol(line.substr(6));
-    }
+    const long pico = s.ServicePeakKb();
     s.KillService();
     EXPECT_EQ(events.find("RESTART"), std::string::npos) << events;
     EXPECT_EQ(s.Query("select count(*) from abastecimentos where controle > 6000 and abt_cd_status_sem_parar = 0"),

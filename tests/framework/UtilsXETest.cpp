@@ -91,3 +91,14 @@ TEST(MascararJson, SecretValuesAtAnyDepthAndOfAnyKind) {
     };
     for (const auto& c : cases) EXPECT_EQ(MascararJson(c.text), c.log) << c.text;
 }
+
+TEST(MascararJson, ALongAnswerIsOneLineCutWithItsMaskedSize) {
+    EXPECT_EQ(LinhaLogMascarada("Retorno:", R"({"senha":"x"})"), R"(Retorno:{"senha":"***"})");
+    const std::string resposta = R"({"TOK_TX_REFRESH_TOKEN":"SEGREDO-1","DET":")" + std::string(1 << 20, 'x');
+    const std::string linha = LinhaLogMascarada("Retorno:", resposta);
+    // "SEGREDO-1" (11 bytes with its quotes) became "***" (5).
+    const std::string nota = " ... (" + std::to_string(8 + resposta.size() - 6) + " bytes)";
+    EXPECT_EQ(linha.size(), kMaxLinhaLog + nota.size());
+    EXPECT_EQ(linha.substr(linha.size() - nota.size()), nota);
+    EXPECT_EQ(linha.rfind(R"(Retorno:{"TOK_TX_REFRESH_TOKEN":"***","DET":"xxx)", 0), 0u);
+}

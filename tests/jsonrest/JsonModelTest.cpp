@@ -3,8 +3,10 @@
 #include <cmath>
 #include <string>
 
+#include "framework/ucSegredos.h"
 #include "jsonrest/uJSON.h"
 #include "platform/FormatSettings.h"
+#include "platform/TextCodec.h"
 #include "support/TestSupport.h"
 
 using namespace ujson;
@@ -109,6 +111,85 @@ TEST(JsonModelReader, NestingPast512IsASyntaxError) {
     const std::string m = MessageOf<ParseException>([&] { TJSONArray{deep}; });
     EXPECT_EQ(m.rfind("Nesting too deep. at character 514 of ", 0), 0u) << m.substr(0, 60);
     EXPECT_THROW(TJSONObject("{a:" + std::string(100000, '[')), ParseException);
+}
+
+// Every form of member the reader accepts: the reader reads the secret, the
+// log shows *** in its place and every other byte as it stands.
+TEST(JsonModelReader, EveryFormItReadsIsMaskedForTheLog) {
+    struct Case {
+        const char* text;
+        const char* name;
+        const char* log;
+    };
+    const Case cases[] = {
+        {R"({"TOK_TX_REFRESH_TOKEN":"SEGREDO"})", "TOK_TX_REFRESH_TOKEN", R"({"TOK_TX_REFRESH_TOKEN":"***"})"},
+        {"{'TOK_TX_REFRESH_TOKEN':'SEGREDO \"x\"'}", "TOK_TX_REFRESH_TOKEN", R"({'TOK_TX_REFRESH_TOKEN':"***"})"},
+        {"{TOK_CD_REDE:3,TOK_TX_REFRESH_TOKEN:'SEGREDO'}", "TOK_TX_REFRESH_TOKEN",
+         R"({TOK_CD_REDE:3,TOK_TX_REFRESH_TOKEN:"***"})"},
+        {"{TOK_TX_REFRESH_TOKEN:SEGREDO}", "TOK_TX_REFRESH_TOKEN", R"({TOK_TX_REFRESH_TOKEN:"***"})"},
+        {"{ senha = SEGREDO com espaco ; n => 1 }", "senha", R"({ senha = "***" ; n => 1 })"},
+        {R"({"pwd"=>"SEGREDO",})", "pwd", R"({"pwd"=>"***",})"},
+        {"{\"password\" /* c */ : # x\n 'SEGREDO'}", "password", "{\"password\" /* c */ : # x\n \"***\"}"},
+        {"{// c\n clientSecret // d\n : SEGREDO}", "clientSecret", "{// c\n clientSecret // d\n : \"***\"}"},
+        {R"({'client\u0053ecret':"SEGREDO"})", "clientSecret", R"({'client\u0053ecret':"***"})"},
+        {"{a:it's, pin: it's-SEGREDO }", "pin", R"({a:it's, pin: "***" })"},
+        {"{pin:{a:'SEGREDO'},n:1}", "pin", R"({pin:"***",n:1})"},
+        {"{\"Token\":['SEGREDO',x]}", "Token", R"({"Token":"***"})"},
+        {"{\"Token\":0x5E6D}", "Token", R"({"Token":"***"})"},
+    };
+    for (const auto& c : cases) {
+        const TJSONObject json{std::string(c.text)};
+        const std::string lido = json.getString(c.name);
+        EXPECT_TRUE(lido.find("SEGREDO") != std::string::npos || lido == "24173") << c.text << " -> " << lido;
+        EXPECT_EQ(MascararJson(c.text), c.log) << c.text;
+    }
+    // Without a secret name every byte stays, comments and values that
+    // merely are secret words included.
+    for (const char* t : {"{'a':'b', c: d e, \"n\" => [1,2], x:'senha'}", "{a:0x1F # pin: 1\n}", "{a:'token', b:1}"})
+        EXPECT_EQ(MascararJson(t), t);
+}
+
+// A syntax error's message quotes the text and the characters near the
+// fault: from a text with a secret member, the text shows masked and the
+// neighbourhood as ***, whatever the fault.
+TEST(JsonModelReader, ASyntaxErrorInATextWithASecretShowsNoPartOfIt) {
+    const char* texts[] = {
+        R"({"TOK_CD_REDE":3,"TOK_TX_REFRESH_TOKEN":"xx-SEGREDO-yy","X" 1})",
+        "{TOK_CD_REDE:3,TOK_TX_REFRESH_TOKEN:'xx-SEGREDO-yy}",
+        "{\"TOK_TX_REFRESH_TOKEN\":\"xx-SEGREDO\n-yy\"}",
+        R"({"TOK_CD_REDE":3,"TOK_TX_REFRESH_TOKEN":"xx-SEGREDO-yy")",
+        R"({"TOK_CD_REDE":3,"TOK_TX_REFRESH_TOKEN":"xx-SEGREDO-yy"])",
+        R"({"TOK_TX_REFRESH_TOKEN" "xx-SEGREDO-yy"})",
+        "{senha = xx-SEGREDO-yy \"z\"}",
+        "{a:1, Password: xx-SEGREDO-yy /* unclosed",
+    };
+    for (const char* t : texts) {
+        const std::string m = MessageOf<ParseException>([&] { TJSONObject{std::string(t)}; });
+        EXPECT_EQ(m.find("SEGREDO"), std::string::npos) << m;
+        EXPECT_NE(m.find(" próximo a : ***\n\r erro no caracter : "), std::string::npos) << m;
+    }
+    EXPECT_EQ(
+        MessageOf<ParseException>([] { TJSONObject(R"({"TOK_CD_REDE":3,"TOK_TX_REFRESH_TOKEN":"xx","X" 1})"); }),
+        "Expected a \":\" after a key at character 51 of {\"TOK_CD_REDE\":3,\"TOK_TX_REFRESH_TOKEN\":\"***\",\"X\" "
+        "1} próximo a : ***\n\r erro no caracter : 51");
+}
+
+// A long text: the message shows its beginning, cut on a whole character
+// with its size, and the characters near the fault, counted as characters.
+TEST(JsonModelReader, ALongTextIsCutInItsMessage) {
+    std::string texto = "{\"ab\":\"";
+    for (int i = 0; i < 300000; ++i) texto += "\xC3\xA9";
+    const std::string m = MessageOf<ParseException>([&] { TJSONObject{texto}; });
+    EXPECT_EQ(m.rfind("Unterminated string at character 300009 of {\"ab\":\"\xC3\xA9", 0), 0u) << m.substr(0, 80);
+    const std::string fim = " ... (600007 bytes) próximo a : ";
+    const size_t nota = m.find(fim);
+    ASSERT_NE(nota, std::string::npos);
+    const std::string mostrado = m.substr(0, nota);
+    EXPECT_TRUE(plat::IsValidUtf8(mostrado));
+    EXPECT_LE(mostrado.size(), JSONTokener::kMaxTextoMensagem + 50);
+    std::string dez;
+    for (int i = 0; i < 10; ++i) dez += "\xC3\xA9";
+    EXPECT_EQ(m.substr(nota + fim.size()), dez + "\n\r erro no caracter : 300009");
 }
 
 TEST(JsonModelPrinter, QuotingAndIndentedForms) {
@@ -377,6 +458,23 @@ TEST(JsonModelTokener, ReadingOperations) {
     EXPECT_EQ(JSONTokener::dehexchar(U'g'), -1);
     EXPECT_EQ(JSONTokener::unescape("a+b%41%zz%4"), "a bA%zz%4");
     EXPECT_EQ(JSONTokener("çx").toString(), " at character 1 of çx");
+    // Read in place as UTF-8: a bad byte is one U+FFFD, and stepping back
+    // finds each character's start again.
+    JSONTokener u(std::string("a\xE2\x82x\x80\x80\xC3\xA9"));
+    const std::u32string lidos = {U'a', 0xFFFD, U'x', 0xFFFD, 0xFFFD, 0xE9};
+    for (char32_t esperado : lidos) EXPECT_EQ(u.next(), esperado);
+    EXPECT_EQ(u.next(), 0u);
+    EXPECT_EQ(u.index(), 8);
+    u.back();
+    for (size_t k = lidos.size(); k-- > 0;) {
+        u.back();
+        EXPECT_EQ(u.index(), static_cast<int>(k) + 1);
+        EXPECT_EQ(u.next(), lidos[k]) << k;
+        u.back();
+    }
+    u.skipPast("\xC3\xA9");
+    EXPECT_EQ(u.index(), 7);
+    EXPECT_EQ(u.next(), 0u);
     JSONTokener c("  /* c */ # d\n /x");
     EXPECT_EQ(c.nextClean(), U'/');
     EXPECT_EQ(c.next(), U'x');

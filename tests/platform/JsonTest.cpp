@@ -111,6 +111,19 @@ TEST(PlatformJson, TextThatIsNotStrictJsonGivesNoValue) {
     EXPECT_TRUE(ParseJson("[\"\xC3\xA7\"]"));
 }
 
+// Strings that cannot be valid are refused before the parser runs (a long
+// one would cost its error message several copies); the escapes and quotes
+// of valid strings still read.
+TEST(PlatformJson, StringsThatCannotBeValidGiveNoValue) {
+    for (const std::string& text : {std::string("{\"a\":\"") + std::string(1 << 20, 'x'), std::string("[\"a\nb\"]"),
+                                    std::string("[\"a\\qb\"]"), std::string("[\"a\\"), std::string("[\"a\0b\"]", 7)})
+        EXPECT_FALSE(ParseJson(text)) << text.substr(0, 20);
+    const auto valid = ParseJson(R"(["\"\\\/\b\f\n\r\t\u00e9", "[{\"", 1])");
+    ASSERT_TRUE(valid);
+    EXPECT_EQ((*valid)[0].get<std::string>(), "\"\\/\b\f\n\r\t\xC3\xA9");
+    EXPECT_EQ((*valid)[1].get<std::string>(), "[{\"");
+}
+
 TEST(PlatformJson, NumbersWriteInTheGeneralForm) {
     struct Case {
         Json value;

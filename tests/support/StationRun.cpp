@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <thread>
 
@@ -124,14 +125,27 @@ ChildProcess& StationRun::StartService(int maxRestarts, const std::vector<std::s
     return *harness_;
 }
 
-void StationRun::KillService() {
-    if (!harness_) return;
-    std::smatch m;
+pid_t StationRun::ServicePid() const {
     const std::string events = Events();
     std::regex start(R"(START run=\d+ pid=(\d+))");
     pid_t last = 0;
     for (auto it = std::sregex_iterator(events.begin(), events.end(), start); it != std::sregex_iterator(); ++it)
         last = static_cast<pid_t>(std::stol((*it)[1]));
+    return last;
+}
+
+long StationRun::ServicePeakKb() const {
+    const pid_t pid = ServicePid();
+    if (pid <= 0) return -1;
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+void StationRun::KillService() {
+    if (!harness_) return;
+    const pid_t last = ServicePid();
     harness_->Signal(SIGTERM);  // the harness stops asking for restarts
     if (last > 0) kill(last, SIGKILL);
     harness_->Wait();

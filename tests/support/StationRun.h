@@ -2,6 +2,8 @@
 // A station for end-to-end tests: a fresh station database, a station root
 // whose PDVService.ini points at it, a copy of the real executable, and
 // helpers to run simulated terminals and the service under the harness.
+#include <sys/types.h>
+
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -51,6 +53,10 @@ public:
 
     // Starts the service under the harness (restarts allowed: maxRestarts).
     ChildProcess& StartService(int maxRestarts = 0, const std::vector<std::string>& extraArgs = {});
+    // The pid of the service's latest run under the harness (0: none yet),
+    // and its peak resident memory in kB (VmHWM; -1 when not readable).
+    pid_t ServicePid() const;
+    long ServicePeakKb() const;
     // Ends the run at once: kills the service and lets the harness give up.
     void KillService();
     // Stops the run as systemd would (SIGTERM) and waits for the harness.

@@ -39,6 +39,10 @@ Rule ParseRule(const std::string& line) {
         } else if (k == "body") {
             r.hasBody = true;
             r.body = v;
+        } else if (k == "bodyfile") {
+            if (v.empty()) throw std::runtime_error("bodyfile vazio");
+            r.hasBody = true;
+            r.bodyFile = v;
         } else if (k == "type") {
             if (HasLineBreak(v)) throw std::runtime_error("tipo invalido");
             r.contentType = v;

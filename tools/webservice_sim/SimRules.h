@@ -16,6 +16,7 @@ struct Rule {
     int status = 200;
     bool hasBody = false;
     std::string body;
+    std::string bodyFile;  // read at each answer, for bodies too large for a rule line
     std::string contentType = "application/json";
     std::vector<std::pair<std::string, std::string>> headers;
     int delayMs = 0;

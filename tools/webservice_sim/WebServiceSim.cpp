@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <random>
@@ -194,7 +195,12 @@ struct WebServiceSim::Impl {
             BuiltIn(req, res);
         } else {
             res.status = rule->status;
-            res.set_content(rule->body, rule->contentType.c_str());
+            std::string body = rule->body;
+            if (!rule->bodyFile.empty()) {
+                std::ifstream in(rule->bodyFile, std::ios::binary);
+                body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            }
+            res.set_content(std::move(body), rule->contentType.c_str());
         }
         for (const auto& [k, v] : rule->headers) res.set_header(k.c_str(), v);
     }

@@ -30,6 +30,7 @@
 //   status=<n>           answer status (default 200)
 //   body=<text>          answer body (default: the built-in answer when
 //                        status is 200 and no body=, else empty)
+//   bodyfile=<path>      answer body read from this file at each answer
 //   type=<content type>  default application/json
 //   header.<Name>=<v>    an answer header (e.g. header.X-Vorantel-Erro-Codigo=7)
 //   delay=<ms>           wait before answering
