@@ -5,11 +5,20 @@
 // (CdsToJson, JsonToCds) beside nlohmann writing and parsing the same text.
 // Prints MB/s, the packet's bytes per row and, at the end, dataset / floor
 // ratios (aim: within 3x).
+// Then the same rows grown to a packet of about 100 MB (--packet-mb=N for
+// another size) of each kind, loaded once each: the time and the process's
+// peak resident memory (VmHWM, reset before each load) beside the resident
+// memory before it, which holds the text.
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 #include <libxml/xmlwriter.h>
+#include <malloc.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,7 +32,7 @@ namespace {
 
 constexpr int kRows = 10000;
 
-void Fill(plat::MemDataset& ds) {
+void Fill(plat::MemDataset& ds, int rows = kRows) {
     using plat::FieldType;
     ds.FieldDefs().Add("PRO_CD_PRODUTO", FieldType::ftInteger, 0, true);
     ds.FieldDefs().Add("PRO_DS_PRODUTO", FieldType::ftString, 60);
@@ -37,7 +46,7 @@ void Fill(plat::MemDataset& ds) {
     ds.FieldDefs().Add("PRO_DS_OBS", FieldType::ftString, 100);
     ds.CreateDataSet();
     const plat::TDateTime base = plat::EncodeDateTime({2024, 5, 1, 13, 45, 10, 0});
-    for (int i = 0; i < kRows; ++i) {
+    for (int i = 0; i < rows; ++i) {
         ds.Append();
         ds.Fields(0).SetAsInteger(1000 + i);
         ds.Fields(1).SetAsString("PRODUTO DE TESTE NUMERO " + std::to_string(i));
@@ -232,6 +241,68 @@ private:
     std::map<std::string, double> rates_;
 };
 
+// A figure of /proc/self/status, in bytes.
+size_t StatusBytes(const char* key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const size_t n = std::strlen(key);
+    while (std::getline(in, line))
+        if (line.compare(0, n, key) == 0 && line.size() > n && line[n] == ':')
+            return static_cast<size_t>(std::strtoull(line.c_str() + n + 1, nullptr, 10)) * 1024;
+    return 0;
+}
+
+// Loads `text` once with `load`, printing time and peak.
+template <class Load>
+void MeasureLoad(const char* kind, const std::string& text, Load load) {
+    malloc_trim(0);
+    {
+        std::ofstream reset("/proc/self/clear_refs");
+        reset << "5";  // the peak starts again from the present size
+    }
+    const size_t before = StatusBytes("VmRSS");
+    const size_t hwmBefore = StatusBytes("VmHWM");
+    const auto t0 = std::chrono::steady_clock::now();
+    const int rows = load();
+    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const size_t peak = StatusBytes("VmHWM");
+    // The load's own peak: what the process grew to above what it held
+    // before, the text counted in.
+    const double own = static_cast<double>(peak) - static_cast<double>(before) + static_cast<double>(text.size());
+    const double mb = 1024.0 * 1024.0;
+    const double bound = 4.0 * static_cast<double>(text.size()) + 64 * mb;
+    std::printf(
+        "  %-4s text %6.1f MB, %7d rows: %6.2f s; VmHWM %7.1f MB before, %7.1f MB after (RSS before %7.1f MB)\n"
+        "       peak of the load with its text %7.1f MB = %.2fx the text; bound 4x + 64 MB = %.1f MB: %s\n",
+        kind, static_cast<double>(text.size()) / mb, rows, secs, static_cast<double>(hwmBefore) / mb,
+        static_cast<double>(peak) / mb, static_cast<double>(before) / mb, own / mb,
+        own / static_cast<double>(text.size()), bound / mb, own <= bound ? "within" : "OVER");
+}
+
+void LargePackets(size_t megabytes) {
+    const int rows =
+        static_cast<int>(static_cast<double>(megabytes) * 1024 * 1024 / (static_cast<double>(Packet().size()) / kRows));
+    std::string xml, json;
+    {
+        plat::MemDataset ds;
+        Fill(ds, rows);
+        xml = ds.XMLData();
+        json = UtilsXE::CdsToJson(ds, "OBJ", false);
+    }
+    std::printf("\nLarge packets (%zu MB asked), each loaded once:\n", megabytes);
+    MeasureLoad("XML", xml, [&] {
+        plat::MemDataset ds;
+        ds.SetXMLData(xml);
+        return ds.RecordCount();
+    });
+    xml = std::string();
+    MeasureLoad("JSON", json, [&] {
+        plat::MemDataset ds;
+        UtilsXE::JsonToCds(ds, json, "OBJ", true, false);
+        return ds.RecordCount();
+    });
+}
+
 }  // namespace
 
 BENCHMARK(PacketWrite)->Unit(benchmark::kMillisecond);
@@ -244,9 +315,18 @@ BENCHMARK(JsonToCds)->Unit(benchmark::kMillisecond);
 BENCHMARK(NlohmannParseFloor)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+    size_t megabytes = 100;
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--packet-mb=", 12) == 0) {
+            megabytes = std::strtoull(argv[i] + 12, nullptr, 10);
+            for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+            --argc;
+            break;
+        }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    if (megabytes > 0) LargePackets(megabytes);
     return 0;
 }

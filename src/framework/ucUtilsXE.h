@@ -80,7 +80,11 @@ public:
     // ---- JSON to dataset -------------------------------------------------
     // Rows of the array that starts at the member psProperty (or at the start
     // of the text) appended to the dataset; see ucUtilsXEJsonToCds.cpp for
-    // the rules. A null Cds gets a new dataset.
+    // the rules. A null Cds gets a new dataset. A text over kMaxJsonBytes is
+    // refused whole ("JsonToCds - : JSON maior que o limite de <n> bytes" in
+    // the log), the dataset left as it was.
+    static constexpr size_t kMaxJsonBytes = plat::MemDataset::kMaxPacketBytes;
+    static void SetJsonToCdsLimitForTesting(size_t bytes);  // 0: kMaxJsonBytes again
     static void JsonToCds(std::unique_ptr<plat::MemDataset>& Cds, const std::string& psJson,
                           const std::string& psProperty, bool pbPermiteInserirCampo, bool pbLimpar);
     static void JsonToCds(plat::MemDataset& Cds, const std::string& psJson, const std::string& psProperty,

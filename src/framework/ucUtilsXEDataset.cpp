@@ -373,20 +373,37 @@ private:
     bool primeiro_ = true;
 };
 
-// The JSON a string value holds, when it holds an array or an object.
-std::optional<std::string> JsonEmTexto(const plat::TJsonTextReader& r) {
-    if (r.TokenType() != plat::JsonToken::String) return std::nullopt;
+// Whether a string value holds the JSON of an array or an object: read to
+// its end, keeping nothing, by the grammar ParseJson takes.
+bool JsonEmTexto(const plat::TJsonTextReader& r) {
+    if (r.TokenType() != plat::JsonToken::String) return false;
     const std::string& t = r.Value();
     const size_t i = t.find_first_not_of(" \t\r\n");
-    if (i == std::string::npos || (t[i] != '[' && t[i] != '{')) return std::nullopt;
-    if (!plat::ParseJson(t)) return std::nullopt;
-    return t;
+    if (i == std::string::npos || (t[i] != '[' && t[i] != '{')) return false;
+    try {
+        plat::TJsonTextReader leitor{std::string_view(t)};
+        while (leitor.Read()) {
+        }
+        return true;
+    } catch (const plat::EJsonReaderError&) {
+        return false;
+    }
 }
+
+size_t limiteJsonToCds = UtilsXE::kMaxJsonBytes;
 
 }  // namespace
 
+void UtilsXE::SetJsonToCdsLimitForTesting(size_t bytes) { limiteJsonToCds = bytes ? bytes : kMaxJsonBytes; }
+
 void UtilsXE::JsonToCds(plat::MemDataset& Cds, const std::string& psJson, const std::string& psProperty,
                         bool pbPermiteInserirCampo, bool pbLimpar) {
+    // As large as a data packet may be, and no more: refused before anything
+    // of the dataset changes.
+    if (psJson.size() > limiteJsonToCds) {
+        GravarLogErro("JsonToCds - : JSON maior que o limite de " + std::to_string(limiteJsonToCds) + " bytes");
+        return;
+    }
     if (pbLimpar) UtilsDS::Limpar(&Cds, false, false);
     LeitorLinhas linhas(Cds, pbPermiteInserirCampo);
     try {
@@ -397,9 +414,10 @@ void UtilsXE::JsonToCds(plat::MemDataset& Cds, const std::string& psJson, const 
             while (!achou && r.Read())
                 achou = r.TokenType() == plat::JsonToken::PropertyName && r.Value() == psProperty;
             if (!achou || !r.Read()) return;
-            // The standard form carries its rows as a string of JSON.
-            if (auto interno = JsonEmTexto(r)) {
-                plat::TJsonTextReader ri(*interno);
+            // The standard form carries its rows as a string of JSON, read
+            // where the outer reader holds it.
+            if (JsonEmTexto(r)) {
+                plat::TJsonTextReader ri{std::string_view(r.Value())};
                 if (ri.Read()) linhas.Ler(ri);
                 return;
             }

@@ -3,7 +3,9 @@
 // current token ("OBJ[0].CODIGO"), over the same strict grammar as
 // ParseJson (nlohmann's SAX parser). The text is tokenised up to the first
 // error; Read() gives those tokens and then throws EJsonReaderError naming the
-// position, so a reader that stops early never sees the error.
+// position, so a reader that stops early never sees the error. Tokens are
+// read as asked, holding only the current one: a text given as a view must
+// outlive the reader; one given as a temporary string is kept by it.
 //
 // Kinds: a string that holds an ISO 8601 date-time (IsISO8601DateTime) is a
 // Date token; every other string a String. A JSON null's text is "(empty)".
@@ -46,6 +48,8 @@ const char* JsonTokenName(JsonToken token);
 class TJsonTextReader {
 public:
     explicit TJsonTextReader(std::string_view text);
+    explicit TJsonTextReader(const char* text) : TJsonTextReader(std::string_view(text)) {}
+    explicit TJsonTextReader(std::string&& text);
     ~TJsonTextReader();
     TJsonTextReader(const TJsonTextReader&) = delete;
     TJsonTextReader& operator=(const TJsonTextReader&) = delete;

@@ -568,6 +568,25 @@ MemDatasetData MemDataset::Data() const {
     return data;
 }
 
+void MemDataset::SetData(MemDatasetData&& data) {
+    CheckDefs(data.Fields);
+    if (data.Fields.empty()) throw EDatabaseError("Cannot create a dataset without fields");
+    for (auto& row : data.Rows) {
+        if (row.size() != data.Fields.size()) throw EDatabaseError("Row does not match the fields of the dataset");
+        for (size_t i = 0; i < row.size(); ++i)
+            row[i] = ConvertTo(data.Fields[i].Name, data.Fields[i].DataType, row[i]);
+    }
+    auto compiled = CompileFilter(filter_, data.Fields);
+    RebuildFields(data.Fields);
+    rows_ = std::move(data.Rows);
+    ResetRowIds();
+    compiled_ = std::move(compiled);
+    editBuffer_.clear();
+    state_ = DataSetState::dsBrowse;
+    current_ = 0;
+    MemDataset::First();
+}
+
 void MemDataset::SetData(const MemDatasetData& data) {
     CheckDefs(data.Fields);
     if (data.Fields.empty()) throw EDatabaseError("Cannot create a dataset without fields");

@@ -258,6 +258,9 @@ public:
     // dataset on the first row. Throws and leaves the dataset unchanged
     // when the data cannot be taken.
     void SetData(const MemDatasetData& data);
+    // The same, taking the rows over instead of copying them (a large
+    // packet's rows are never held twice).
+    void SetData(MemDatasetData&& data);
 
     // The XML data packet of the structure and every row (filter ignored).
     std::string XMLData() const;

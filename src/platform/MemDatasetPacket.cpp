@@ -14,7 +14,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -301,67 +303,124 @@ FieldDef ReadField(const XmlElement& el) {
     return def;
 }
 
+// The fields of a METADATA element.
+std::vector<FieldDef> ReadMetadata(const XmlElement& part) {
+    std::vector<FieldDef> fields;
+    bool sawFields = false;
+    for (const XmlElement& m : part.Children()) {
+        const std::string mName = m.LocalName();
+        if (mName == "FIELDS" && !sawFields) {
+            sawFields = true;
+            for (const XmlElement& f : m.Children()) {
+                if (f.LocalName() != "FIELD") Refuse("elemento <" + f.LocalName() + "> em FIELDS");
+                FieldDef def = ReadField(f);
+                for (const FieldDef& other : fields)
+                    if (LowerCase(other.Name) == LowerCase(def.Name)) Refuse("campo \"" + def.Name + "\" repetido");
+                def.FieldNo = static_cast<int>(fields.size()) + 1;
+                fields.push_back(std::move(def));
+            }
+        } else if (mName == "PARAMS" && !m.HasText()) {
+            for (const XmlAttribute& a : m.Attributes())
+                if (a.name == "CHANGE_LOG") Refuse("pacote com registro de alteracoes (CHANGE_LOG)");
+            if (!m.Children().empty()) Refuse("elemento <" + m.Children()[0].LocalName() + "> em PARAMS");
+        } else {
+            Refuse("elemento <" + mName + "> em METADATA");
+        }
+    }
+    if (!sawFields) Refuse("METADATA sem FIELDS");
+    return fields;
+}
+
+std::vector<FieldValue> ReadRow(const XmlElement& row, const std::vector<FieldDef>& fields) {
+    if (row.LocalName() != "ROW") Refuse("elemento <" + row.LocalName() + "> em ROWDATA");
+    if (!row.Children().empty()) Refuse("ROW com elementos (dataset aninhado)");
+    if (row.HasText()) Refuse("texto em ROW");
+    std::vector<FieldValue> values(fields.size());
+    std::vector<bool> seen(fields.size());
+    for (const XmlAttribute& a : row.Attributes()) {
+        size_t i = 0;
+        while (i < fields.size() && fields[i].Name != a.name) ++i;
+        if (i == fields.size()) {
+            if (a.name == "RowState") Refuse("pacote com registro de alteracoes (RowState)");
+            Refuse("atributo \"" + a.name + "\" de ROW nao e um campo");
+        }
+        if (seen[i]) Refuse("campo \"" + a.name + "\" repetido em ROW");
+        seen[i] = true;
+        values[i] = ReadValue(a.name, fields[i].DataType, a.value);
+    }
+    return values;
+}
+
+// Takes each row of the packet's ROWDATA as the parser closes it, so that
+// the tree never holds more than one row. Whether an element is a row the
+// walk below reads is known from what closed before it: of DATAPACKET's
+// children, METADATA alone, read whole. The children of any other part of a
+// packet are dropped unread: the walk refuses that part, or one before it,
+// before it would look at them. The first bad row's refusal is kept for the
+// walk to give where it would have met it, so that a parse error later in
+// the text still comes first.
+class RowTaker {
+public:
+    explicit RowTaker(std::vector<std::vector<FieldValue>>& rows) : rows_(rows) {}
+
+    bool operator()(const XmlElement& el, int depth) noexcept {
+        if (depth == 2) {
+            ++partsClosed_;
+            taking_ = false;
+            if (partsClosed_ == 1 && el.LocalName() == "METADATA" && el.Parent().LocalName() == "DATAPACKET") {
+                try {
+                    fields_ = ReadMetadata(el);
+                    taking_ = true;
+                } catch (...) {
+                    // The walk meets the same refusal.
+                }
+            }
+            return false;
+        }
+        if (depth != 3 || el.Parent().LocalName() == "METADATA") return false;
+        if (!taking_ || partsClosed_ != 1 || error_ || el.Parent().LocalName() != "ROWDATA") return true;
+        try {
+            rows_.push_back(ReadRow(el, fields_));
+        } catch (...) {
+            error_ = std::current_exception();
+        }
+        return true;
+    }
+
+    // The first bad row's refusal, if any.
+    std::exception_ptr Error() const { return error_; }
+
+private:
+    std::vector<std::vector<FieldValue>>& rows_;
+    std::vector<FieldDef> fields_;
+    int partsClosed_ = 0;
+    bool taking_ = false;
+    std::exception_ptr error_;
+};
+
 MemDatasetData ReadPacket(const std::string& packet) {
+    MemDatasetData data;
+    RowTaker taker(data.Rows);
     std::optional<XmlDocument> parsed;
     try {
-        parsed.emplace(XmlDocument::Parse(packet, MemDataset::kMaxPacketBytes));
+        parsed.emplace(XmlDocument::Parse(packet, MemDataset::kMaxPacketBytes, std::ref(taker)));
     } catch (const EXmlError& e) {
         Refuse(e.message());
     }
     const XmlDocument& doc = *parsed;
     const XmlElement root = doc.RootElement();
     if (root.LocalName() != "DATAPACKET") Refuse("elemento raiz <" + root.LocalName() + ">");
-    MemDatasetData data;
     bool sawMetadata = false, sawRows = false;
     const std::vector<XmlElement> parts = root.Children();
     for (const XmlElement& part : parts) {
         const std::string name = part.LocalName();
         if (name == "METADATA" && !sawMetadata) {
             sawMetadata = true;
-            bool sawFields = false;
-            for (const XmlElement& m : part.Children()) {
-                const std::string mName = m.LocalName();
-                if (mName == "FIELDS" && !sawFields) {
-                    sawFields = true;
-                    for (const XmlElement& f : m.Children()) {
-                        if (f.LocalName() != "FIELD") Refuse("elemento <" + f.LocalName() + "> em FIELDS");
-                        FieldDef def = ReadField(f);
-                        for (const FieldDef& other : data.Fields)
-                            if (LowerCase(other.Name) == LowerCase(def.Name))
-                                Refuse("campo \"" + def.Name + "\" repetido");
-                        def.FieldNo = static_cast<int>(data.Fields.size()) + 1;
-                        data.Fields.push_back(std::move(def));
-                    }
-                } else if (mName == "PARAMS" && !m.HasText()) {
-                    for (const XmlAttribute& a : m.Attributes())
-                        if (a.name == "CHANGE_LOG") Refuse("pacote com registro de alteracoes (CHANGE_LOG)");
-                    if (!m.Children().empty()) Refuse("elemento <" + m.Children()[0].LocalName() + "> em PARAMS");
-                } else {
-                    Refuse("elemento <" + mName + "> em METADATA");
-                }
-            }
-            if (!sawFields) Refuse("METADATA sem FIELDS");
+            data.Fields = ReadMetadata(part);
         } else if (name == "ROWDATA" && sawMetadata && !sawRows) {
             sawRows = true;
-            for (const XmlElement& row : part.Children()) {
-                if (row.LocalName() != "ROW") Refuse("elemento <" + row.LocalName() + "> em ROWDATA");
-                if (!row.Children().empty()) Refuse("ROW com elementos (dataset aninhado)");
-                if (row.HasText()) Refuse("texto em ROW");
-                std::vector<FieldValue> values(data.Fields.size());
-                std::vector<bool> seen(data.Fields.size());
-                for (const XmlAttribute& a : row.Attributes()) {
-                    size_t i = 0;
-                    while (i < data.Fields.size() && data.Fields[i].Name != a.name) ++i;
-                    if (i == data.Fields.size()) {
-                        if (a.name == "RowState") Refuse("pacote com registro de alteracoes (RowState)");
-                        Refuse("atributo \"" + a.name + "\" de ROW nao e um campo");
-                    }
-                    if (seen[i]) Refuse("campo \"" + a.name + "\" repetido em ROW");
-                    seen[i] = true;
-                    values[i] = ReadValue(a.name, data.Fields[i].DataType, a.value);
-                }
-                data.Rows.push_back(std::move(values));
-            }
+            if (taker.Error()) std::rethrow_exception(taker.Error());
+            for (const XmlElement& row : part.Children()) data.Rows.push_back(ReadRow(row, data.Fields));
         } else if (name == "ROWDATA") {
             Refuse(sawRows ? "ROWDATA repetido" : "ROWDATA sem METADATA antes");
         } else {
@@ -436,7 +495,7 @@ std::string MemDataset::XMLData() const {
 void MemDataset::SetXMLData(const std::string& packet) {
     MemDatasetData data = ReadPacket(packet);
     try {
-        SetData(data);
+        SetData(std::move(data));
     } catch (const EConvertError& e) {
         // An integer out of its field's range, found while taking the rows.
         Refuse(e.message());

@@ -85,6 +85,7 @@ struct ParseGuard {
     bool tooDeep = false;
     bool doctype = false;
     std::string entity;  // the first entity referred to, other than the five predefined ones
+    const XmlDocument::ElementClosed* closed = nullptr;
 };
 
 ParseGuard& GuardOf(void* ctx) { return *static_cast<ParseGuard*>(static_cast<xmlParserCtxt*>(ctx)->_private); }
@@ -123,8 +124,22 @@ void StartElementCounted(void* ctx, const xmlChar* localname, const xmlChar* pre
 }
 
 void EndElementCounted(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri) {
-    --GuardOf(ctx).depth;
+    ParseGuard& guard = GuardOf(ctx);
+    const int depth = guard.depth--;
+    xmlNode* node = static_cast<xmlParserCtxt*>(ctx)->node;  // the element closing
     xmlSAX2EndElementNs(ctx, localname, prefix, uri);
+    // An element that would fail the checks made on the whole tree stays in it.
+    if (guard.closed && !guard.tooDeep && node && node->type == XML_ELEMENT_NODE && node->parent &&
+        node->parent->type == XML_ELEMENT_NODE && !HasUnwritableNamespace(node) &&
+        (*guard.closed)(XmlElement(node), depth)) {
+        xmlUnlinkNode(node);
+        xmlFreeNode(node);
+        // The parser's note of the last text's length may now name a text
+        // before the dropped element: 0 makes it join the next text anew.
+        auto* ctxt = static_cast<xmlParserCtxt*>(ctx);
+        ctxt->nodemem = 0;
+        ctxt->nodelen = 0;
+    }
 }
 
 void InitOnce() {
@@ -195,6 +210,17 @@ std::vector<XmlElement> XmlElement::Children() const {
     return out;
 }
 
+XmlElement XmlElement::Parent() const {
+    return XmlElement(node_->parent && node_->parent->type == XML_ELEMENT_NODE ? node_->parent : node_);
+}
+
+std::vector<XmlElement> XmlElement::PreviousSiblings() const {
+    std::vector<XmlElement> out;
+    for (xmlNode* n = node_->prev; n; n = n->prev)
+        if (n->type == XML_ELEMENT_NODE) out.emplace_back(n);
+    return out;
+}
+
 bool XmlElement::HasText() const {
     for (xmlNode* n = node_->children; n; n = n->next) {
         if (n->type == XML_CDATA_SECTION_NODE || n->type == XML_ENTITY_REF_NODE) return true;
@@ -205,7 +231,9 @@ bool XmlElement::HasText() const {
 
 XmlDocument XmlDocument::Parse(const std::string& text) { return Parse(text, kMaxBytes); }
 
-XmlDocument XmlDocument::Parse(const std::string& text, size_t maxBytes) {
+XmlDocument XmlDocument::Parse(const std::string& text, size_t maxBytes) { return Parse(text, maxBytes, nullptr); }
+
+XmlDocument XmlDocument::Parse(const std::string& text, size_t maxBytes, const ElementClosed& closed) {
     InitOnce();
     if (text.size() > maxBytes) throw EXmlError("XML maior que o limite de " + std::to_string(maxBytes) + " bytes");
     if (text.size() > static_cast<size_t>(std::numeric_limits<int>::max())) throw EXmlError("XML grande demais");
@@ -223,6 +251,7 @@ XmlDocument XmlDocument::Parse(const std::string& text, size_t maxBytes) {
     // a declared entity stops the parse, as they are met and in both modes:
     // none waits for the whole tree.
     ParseGuard guard;
+    if (closed) guard.closed = &closed;
     ctxt->_private = &guard;
     ctxt->sax->internalSubset = StopAtDoctype;
     ctxt->sax->getEntity = RefuseEntity;

@@ -14,6 +14,7 @@
 //   holding only text stays on one line with its text unchanged. The XML
 //   declaration is written only when asked.
 // - Format(text) = Parse + Write, keeping a declaration the text had.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,6 +50,10 @@ public:
     std::vector<XmlAttribute> Attributes() const;
     // Element children in document order.
     std::vector<XmlElement> Children() const;
+    // The parent element; an element with none (the root) answers itself.
+    XmlElement Parent() const;
+    // Element siblings before this one, nearest first.
+    std::vector<XmlElement> PreviousSiblings() const;
     // Whether the element directly holds text or CDATA other than blanks.
     bool HasText() const;
 
@@ -64,6 +69,12 @@ public:
     // The same with the caller's size limit (data packets are larger than
     // anything a terminal may send).
     static XmlDocument Parse(const std::string& text, size_t maxBytes);
+    // Called as each element closes, with its depth (the root is 1): an
+    // element it answers true for has been taken in by the caller and is
+    // dropped from the tree at once, so that a document of many such
+    // elements (a large packet's rows) is never held whole. It must not throw.
+    using ElementClosed = std::function<bool(const XmlElement& element, int depth)>;
+    static XmlDocument Parse(const std::string& text, size_t maxBytes, const ElementClosed& closed);
     static std::string Format(const std::string& text);
     // Whether `text` begins with an XML declaration (after a byte-order mark).
     static bool HasDeclaration(const std::string& text);

@@ -247,3 +247,52 @@ TEST_F(UtilsXEDatasetTest, JsonArrayToCdsAndJsonToXml) {
     lido.SetXMLData(xml);
     EXPECT_EQ(Linhas(lido), "CODIGO:ftInteger=1,NOME:ftString=a|");
 }
+
+// The rows come as the text is read: those before a fault in the text are
+// kept and the fault is logged; rows carried as a string of JSON are read
+// only when that string is JSON whole.
+TEST_F(UtilsXEDatasetTest, JsonToCdsTakesTheRowsBeforeAFaultAndNothingOfABadInnerText) {
+    struct Caso {
+        const char* json;
+        const char* linhas;
+        const char* erro;  // the log line after "ERRO->", "" for none
+    } casos[] = {
+        {R"({"OBJ":[{"CODIGO":1},{"CODIGO":2},{"CODIGO":3)", "CODIGO:ftInteger=1|CODIGO:ftInteger=2|",
+         "JsonToCds - : Erro ao ler JSON: invalid JSON at byte 46"},
+        {R"({"OBJ":[{"CODIGO":1}]} sobra)", "CODIGO:ftInteger=1|", ""},
+        {R"({"OBJ":"[{\"CODIGO\":4},{\"CODIGO\":5}]"})", "CODIGO:ftInteger=4|CODIGO:ftInteger=5|", ""},
+        {R"({"OBJ":"[{\"CODIGO\":4},{\"CODIGO\":5]"})", "", ""},
+        {R"([{"CODIGO":6,"L":[{"CODIGO":7}]},{"CODIGO":8}])", "CODIGO:ftInteger=6|CODIGO:ftInteger=8|", ""},
+    };
+    for (const Caso& c : casos) {
+        const auto antes = static_cast<std::ptrdiff_t>(log.Messages().size());
+        plat::MemDataset ds;
+        UtilsXE::JsonToCds(ds, c.json, "OBJ", true, false);
+        EXPECT_EQ(ds.Active() ? Linhas(ds) : "", c.linhas) << c.json;
+        const auto todas = log.Messages();
+        const auto erros = ComPrefixo({todas.begin() + antes, todas.end()}, "ERRO->JsonToCds");
+        EXPECT_EQ(erros,
+                  *c.erro ? std::vector<std::string>{std::string("ERRO->") + c.erro} : std::vector<std::string>{})
+            << c.json;
+    }
+}
+
+// The same limit as a data packet's: a larger text is refused whole, before
+// the dataset is emptied. The limit is lowered here so as not to build a
+// text of 256 MiB.
+TEST_F(UtilsXEDatasetTest, JsonToCdsRefusesATextOverTheLimit) {
+    EXPECT_EQ(UtilsXE::kMaxJsonBytes, plat::MemDataset::kMaxPacketBytes);
+    const std::string json = R"([{"CODIGO":1,"NOME":"novo"}])";
+    UtilsXE::SetJsonToCdsLimitForTesting(json.size() - 1);
+    auto ds = CodigoNome({{5, "fica"}});
+    UtilsXE::JsonToCds(*ds, json, "", false, true);
+    EXPECT_EQ(Linhas(*ds), "CODIGO:ftInteger=5,NOME:ftString=fica|");
+    EXPECT_EQ(ComPrefixo(log.Messages(), "ERRO->JsonToCds"),
+              std::vector<std::string>{"ERRO->JsonToCds - : JSON maior que o limite de " +
+                                       std::to_string(json.size() - 1) + " bytes"});
+
+    UtilsXE::SetJsonToCdsLimitForTesting(json.size());
+    UtilsXE::JsonToCds(*ds, json, "", false, true);
+    UtilsXE::SetJsonToCdsLimitForTesting(0);
+    EXPECT_EQ(Linhas(*ds), "CODIGO:ftInteger=1,NOME:ftString=novo|");
+}

@@ -390,3 +390,61 @@ TEST(MemDatasetPacketTest, SavesToAFileAndLoadsItBack) {
     EXPECT_THROW(ds.SaveToFile(dir.path() + "/falta/dados.xml"), EInOutError);
     EXPECT_THROW(back.LoadFromFile(dir.path() + "/falta.xml"), EInOutError);
 }
+
+// Rows are taken as the parser closes them, not from a whole tree: the
+// refusals still come in the order of the text's checks (a fault of the
+// text first, then the parts in order, a part's rows before its text) and
+// rows between blanks and line breaks all arrive.
+TEST(MemDatasetPacketTest, RowsTakenAsTheyAreReadKeepTheOrderOfRefusals) {
+    const std::string codigo = "<FIELD attrname=\"CODIGO\" fieldtype=\"i4\"/>";
+    const std::string metadata = "<METADATA><FIELDS>" + codigo + "</FIELDS><PARAMS/></METADATA>";
+    auto pacote = [](const std::string& partes) {
+        return kHead + "<DATAPACKET Version=\"2.0\">" + partes + "</DATAPACKET>";
+    };
+    struct Case {
+        std::string packet;
+        const char* named;  // a text the message holds
+        const char* notNamed;
+    } cases[] = {
+        {Packet(codigo, "<ROW CODIGO=\"abc\"/><ROW CODIGO=\"1\">"), "Premature end of data", "abc"},
+        {Packet(codigo, "<ROW CODIGO=\"abc\"/>texto"), "valor \"abc\" do campo \"CODIGO\"", "texto"},
+        {Packet(codigo, "a<ROW CODIGO=\"1\"/>b<ROW CODIGO=\"2\"/>c"), "texto em <ROWDATA>", "CODIGO"},
+        {Packet(codigo, "texto<ROW CODIGO=\"1\"/><ROW CODIGO=\"abc\"/><ROW CODIGO=\"xyz\"/>"), "\"abc\"", "texto"},
+        {pacote(metadata + "<ROWDATA><ROW CODIGO=\"1\"/></ROWDATA><ROWDATA><ROW CODIGO=\"x\"/></ROWDATA>"),
+         "ROWDATA repetido", "\"x\""},
+        {pacote("<ROWDATA><ROW CODIGO=\"x\"/></ROWDATA>" + metadata), "ROWDATA sem METADATA antes", "\"x\""},
+        {pacote("<X><ROW CODIGO=\"x\"/></X>" + metadata + "<ROWDATA/>"), "elemento <X> em DATAPACKET", "\"x\""},
+        {pacote(metadata + metadata + "<ROWDATA><ROW CODIGO=\"x\"/></ROWDATA>"), "elemento <METADATA> em DATAPACKET",
+         "\"x\""},
+        {pacote("<METADATA><FIELDS>" + codigo + "</FIELDS><PARAMS/>t</METADATA><ROWDATA><ROW CODIGO=\"x\"/></ROWDATA>"),
+         "texto em <METADATA>", "\"x\""},
+        {Packet("<FIELD attrname=\"X\" fieldtype=\"ui1\"/>", "<ROW X=\"abc\"/>"), "\"ui1\"", "abc"},
+        {Packet(codigo, "<ROW xmlns:n=\"a&lt;b\" CODIGO=\"1\"/>"), "Namespace com '<' nao permitido", "CODIGO"},
+        {kHead + "<PACOTE>" + metadata + "<ROWDATA><ROW CODIGO=\"x\"/></ROWDATA></PACOTE>", "elemento raiz <PACOTE>",
+         "\"x\""},
+    };
+    for (const Case& c : cases) {
+        MemDataset ds;
+        ds.FieldDefs().Add("NOME", FieldType::ftString, 10);
+        ds.CreateDataSet();
+        const std::string before = ds.XMLData();
+        try {
+            ds.SetXMLData(c.packet);
+            ADD_FAILURE() << c.packet;
+        } catch (const EXmlError& e) {
+            EXPECT_EQ(e.message().rfind("Pacote XML invalido: ", 0), 0u) << e.message();
+            EXPECT_NE(e.message().find(c.named), std::string::npos) << e.message();
+            EXPECT_EQ(e.message().find(c.notNamed), std::string::npos) << e.message();
+        }
+        EXPECT_EQ(ds.XMLData(), before) << c.packet;
+    }
+
+    MemDataset ds;
+    ds.SetXMLData(Packet(codigo + "<FIELD attrname=\"NOME\" fieldtype=\"string\" WIDTH=\"5\"/>",
+                         "\n  <ROW CODIGO=\"1\" NOME=\"a\"/>\n  <ROW xmlns:n=\"urn:x\" CODIGO=\"2\"/>\n"
+                         "<ROW CODIGO=\"3\" NOME=\" b \"></ROW>\n"));
+    std::string lidas;
+    for (ds.First(); !ds.Eof(); ds.Next())
+        lidas += ds.FieldByName("CODIGO").AsString() + "=" + ds.FieldByName("NOME").AsString() + ";";
+    EXPECT_EQ(lidas, "1=a;2=;3= b ;");
+}
