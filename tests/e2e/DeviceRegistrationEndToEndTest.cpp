@@ -278,6 +278,7 @@ TEST(DeviceRegistrationEndToEnd, AServiceThatNeverAnswersHoldsNeitherThePassNorT
         EXPECT_LT(segundos(fim - parada), 30.0);
         std::printf("stopped %.1f s after SIGTERM\n", segundos(fim - parada));
     }
+}
 
 namespace {
 
