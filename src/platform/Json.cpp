@@ -235,7 +235,8 @@ private:
 };
 
 std::optional<Json> Parse(std::string_view text, bool keepRepeatedNames) {
-    if (!StringsMayBeValid(text)) return std::nullopt;
+    // nlohmann's lexer ends the text at a NUL byte, which is no JSON.
+    if (text.find('\0') != std::string_view::npos || !StringsMayBeValid(text)) return std::nullopt;
     try {
         Json result;
         DocumentBuilder builder(result, keepRepeatedNames);

@@ -65,9 +65,16 @@ struct TJsonTextReader::Impl {
     Token token;
     bool current = false;
     std::string error;
+    // The lexer takes a NUL byte for the end of the text; a NUL is no JSON,
+    // so a text holding one never ends well (as the strict parser refuses it).
+    bool holdsNul = false;
 
-    explicit Impl(std::string_view text) : lexer(Over(text)) { last = lexer.scan(); }
-    Impl(std::string&& text, int) : owned(std::move(text)), lexer(Over(owned)) { last = lexer.scan(); }
+    explicit Impl(std::string_view text) : lexer(Over(text)), holdsNul(HoldsNul(text)) { last = lexer.scan(); }
+    Impl(std::string&& text, int) : owned(std::move(text)), lexer(Over(owned)), holdsNul(HoldsNul(owned)) {
+        last = lexer.scan();
+    }
+
+    static bool HoldsNul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
 
     static Adapter Over(std::string_view text) {
         return nlohmann::detail::input_adapter(text.data(), text.data() + text.size());
@@ -196,7 +203,7 @@ struct TJsonTextReader::Impl {
                 last = lexer.scan();
                 if (frames.empty()) {
                     step = Step::Done;
-                    if (last != Lexeme::end_of_input) return Failed();
+                    if (last != Lexeme::end_of_input || holdsNul) return Failed();
                     return false;
                 }
                 if (last == Lexeme::value_separator) {

@@ -255,7 +255,7 @@ TEST_F(SemPararSimTest, TransportFailuresCarryTheirCodeAndWhetherAnAnswerBegan) 
         {"answer=close", kNet, 0, {52}, false, false, true, false},
         {"answer=reset", kNet, 0, {55, 56}, false, false, true, false},
         {"answer=hang", 5000, 0, {28}, false, false, true, true},
-        {"answer=approve size=1048577", kNet, plat::XmlDocument::kMaxBytes, {23}, true, true, false, false},
+        {"answer=approve size=1048577", kNet, plat::XmlDocument::kMaxBytes, {23}, true, true, true, false},
     };
     for (const auto& c : cases) {
         testsupport::WriteFile(script_, c.rule + "\n");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FuzzCheck.h"
+#include "platform/Exceptions.h"
 #include "platform/IniFile.h"
 #include "platform/TextCodec.h"
 
@@ -81,6 +82,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     const std::string section = sections.empty() ? "BANCO DE DADOS" : sections.front();
+    // A section read with a lone CR or a NUL in its name cannot be written
+    // back: the write is refused and the file stays as it was.
+    if (section.find_first_of(std::string("\r\n\0", 3)) != std::string::npos) {
+        bool refused = false;
+        try {
+            ini.WriteString(section, "FUZZ_CHAVE", "valor 1");
+        } catch (const plat::EInOutError&) {
+            refused = true;
+        }
+        FUZZ_CHECK(refused);
+        return 0;
+    }
     ini.WriteString(section, "FUZZ_CHAVE", "valor 1");
     plat::IniFile again(path);
     FUZZ_CHECK(again.ReadString(section, "fuzz_chave", "") == "valor 1");
