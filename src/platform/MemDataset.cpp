@@ -587,28 +587,7 @@ void MemDataset::SetData(MemDatasetData&& data) {
     MemDataset::First();
 }
 
-void MemDataset::SetData(const MemDatasetData& data) {
-    CheckDefs(data.Fields);
-    if (data.Fields.empty()) throw EDatabaseError("Cannot create a dataset without fields");
-    std::vector<std::vector<FieldValue>> rows;
-    rows.reserve(data.Rows.size());
-    for (const auto& row : data.Rows) {
-        if (row.size() != data.Fields.size()) throw EDatabaseError("Row does not match the fields of the dataset");
-        std::vector<FieldValue> converted;
-        converted.reserve(row.size());
-        for (size_t i = 0; i < row.size(); ++i)
-            converted.push_back(ConvertTo(data.Fields[i].Name, data.Fields[i].DataType, row[i]));
-        rows.push_back(std::move(converted));
-    }
-    auto compiled = CompileFilter(filter_, data.Fields);
-    RebuildFields(data.Fields);
-    rows_ = std::move(rows);
-    ResetRowIds();
-    compiled_ = std::move(compiled);
-    editBuffer_.clear();
-    state_ = DataSetState::dsBrowse;
-    current_ = 0;
-    MemDataset::First();
-}
+// A copy taken whole and converted in place, as the caller's rows are.
+void MemDataset::SetData(const MemDatasetData& data) { SetData(MemDatasetData(data)); }
 
 }  // namespace plat
