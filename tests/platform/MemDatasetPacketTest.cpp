@@ -23,6 +23,15 @@ std::string Packet(const std::string& fields, const std::string& rows, const std
            "</METADATA><ROWDATA>" + rows + "</ROWDATA></DATAPACKET>\n";
 }
 
+// A dataset holding one row, "fica", that a refused packet must leave as it was.
+void ComUmaLinhaQueFica(MemDataset& ds) {
+    ds.FieldDefs().Add("NOME", FieldType::ftString, 10);
+    ds.CreateDataSet();
+    ds.Append();
+    ds.FieldByName("NOME").SetAsString("fica");
+    ds.Post();
+}
+
 std::string AllBytes() {
     std::string s;
     for (int i = 0; i < 256; ++i) s += static_cast<char>(i);
@@ -195,11 +204,7 @@ TEST(MemDatasetPacketTest, RefusesWhatItCannotCarryBackWholeLeavingTheDatasetAsI
     };
     for (const Case& c : cases) {
         MemDataset ds;
-        ds.FieldDefs().Add("NOME", FieldType::ftString, 10);
-        ds.CreateDataSet();
-        ds.Append();
-        ds.FieldByName("NOME").SetAsString("fica");
-        ds.Post();
+        ComUmaLinhaQueFica(ds);
         const std::string before = ds.XMLData();
         try {
             ds.SetXMLData(c.packet);
@@ -243,11 +248,7 @@ TEST(MemDatasetPacketTest, RefusesDeepNestingAndEntityDeclarationsAsTheyAreMet) 
     };
     for (const Case& c : cases) {
         MemDataset ds;
-        ds.FieldDefs().Add("NOME", FieldType::ftString, 10);
-        ds.CreateDataSet();
-        ds.Append();
-        ds.FieldByName("NOME").SetAsString("fica");
-        ds.Post();
+        ComUmaLinhaQueFica(ds);
         const std::string before = ds.XMLData();
         try {
             ds.SetXMLData(c.packet);
