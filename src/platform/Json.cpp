@@ -14,16 +14,18 @@ namespace plat {
 
 namespace {
 
-// False when a string of the text is certainly not strict JSON: it never
+// False when the text is certainly not strict JSON: it holds a NUL byte
+// (which nlohmann's lexer takes for the text's end), or a string of it never
 // ends, or holds a raw control character or an unknown escape. The parser
-// would refuse such a text too, but only after copying the whole bad token
+// would refuse such a string too, but only after copying the whole bad token
 // several times into its error message (about 100 MB for a 16 MiB answer
 // that breaks off inside a string).
-bool StringsMayBeValid(std::string_view text) {
+bool TextMayBeValid(std::string_view text) {
     bool inString = false;
     for (size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (!inString) {
+            if (c == 0) return false;
             inString = c == '"';
         } else if (c == '"') {
             inString = false;
@@ -235,8 +237,7 @@ private:
 };
 
 std::optional<Json> Parse(std::string_view text, bool keepRepeatedNames) {
-    // nlohmann's lexer ends the text at a NUL byte, which is no JSON.
-    if (text.find('\0') != std::string_view::npos || !StringsMayBeValid(text)) return std::nullopt;
+    if (!TextMayBeValid(text)) return std::nullopt;
     try {
         Json result;
         DocumentBuilder builder(result, keepRepeatedNames);
