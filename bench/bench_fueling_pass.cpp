@@ -265,7 +265,8 @@ public:
         // The pending fuelings as the pass lists them, in the order the
         // server gives (which changes as rows are rewritten).
         PgResultPtr lista;
-        for (const auto& sql : pendentes_) lista.reset(PQexec(pg_.get(), sql.c_str()));
+        for (const auto& sql : pendentes_)
+            lista.reset(PQexecParams(pg_.get(), sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0));
         const int coluna = PQfnumber(lista.get(), "controle");
         if (PQresultStatus(lista.get()) != PGRES_TUPLES_OK || coluna < 0)
             throw std::runtime_error("the pending-fuelings query failed in the floor");
@@ -310,7 +311,9 @@ public:
                 situacao == "1";
             std::string chave;
             if (feito) {
-                PgResultPtr r(PQexec(pg, kChave));
+                // As one statement of the extended protocol, as the product
+                // sends every statement that reads a result.
+                PgResultPtr r(PQexecParams(pg, kChave, 0, nullptr, nullptr, nullptr, nullptr, 0));
                 feito = PQresultStatus(r.get()) == PGRES_TUPLES_OK && PQntuples(r.get()) == 1;
                 if (feito) chave = PQgetvalue(r.get(), 0, 0);
             }

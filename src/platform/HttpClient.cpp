@@ -172,9 +172,13 @@ HttpResponse Perform(const HttpRequest& req, Sink& sink) {
         timeoutMs = timeoutMs > 0 ? std::min(timeoutMs, leftMs) : leftMs;
     }
     if (timeoutMs > 0) curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, timeoutMs);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &sink);
+    // The progress callback runs on every turn of the transfer: only a
+    // transfer that a stop or a deadline can end needs it.
+    if (sink.endsOnStop || sink.deadline) {
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, &sink);
+    }
     if (req.readTimeoutMs > 0) {
         curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, std::max(1L, (req.readTimeoutMs + 999) / 1000));
