@@ -7,6 +7,8 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <utility>
+
 #include "platform/Exceptions.h"
 #include "platform/PgQuery.h"
 #include "platform/TextCodec.h"
@@ -238,13 +240,10 @@ bool PgConnection::InTransaction() const {
 
 PgTransaction::PgTransaction(PgConnection& connection) : connection_(connection) { connection_.StartTransaction(); }
 
+PgTransaction::PgTransaction(PgConnection& connection, Adopt) : connection_(connection) {}
+
 PgTransaction::~PgTransaction() {
-    if (!open_) return;
-    try {
-        if (connection_.Connected()) connection_.Rollback();
-    } catch (...) {
-        // A destructor must not throw; the server ends the transaction with the session anyway.
-    }
+    if (open_) TryRollback();
 }
 
 void PgTransaction::Commit() {
@@ -252,9 +251,23 @@ void PgTransaction::Commit() {
     connection_.Commit();
 }
 
+void PgTransaction::MarkCommitted() { open_ = false; }
+
 void PgTransaction::Rollback() {
-    open_ = false;
     connection_.Rollback();
+    open_ = false;
+}
+
+bool PgTransaction::TryRollback() noexcept {
+    const bool open = std::exchange(open_, false);
+    if (!connection_.Connected()) return false;
+    if (!open) return true;
+    try {
+        connection_.Rollback();
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 }  // namespace plat

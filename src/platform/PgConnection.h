@@ -103,15 +103,37 @@ private:
     PgConnectFailure lastFailure_ = PgConnectFailure::None;
 };
 
-// Rolls back in its destructor unless Commit() was called.
+// Owns one transaction of a connection and rolls it back in its destructor
+// unless it was committed. The destructor never throws: a session already
+// lost is left alone (the server ended the transaction with it).
 class PgTransaction {
 public:
+    // Begins a transaction (BEGIN); throws as ExecSQL does.
     explicit PgTransaction(PgConnection& connection);
+    // Takes over a transaction already begun on the connection, as by a
+    // "BEGIN" sent in a PgPipeline; sends nothing.
+    struct Adopt {};
+    PgTransaction(PgConnection& connection, Adopt);
     ~PgTransaction();
     PgTransaction(const PgTransaction&) = delete;
     PgTransaction& operator=(const PgTransaction&) = delete;
+
+    // Sends COMMIT. The guard is done with the transaction even when this
+    // throws: a failed COMMIT ends it on the server.
     void Commit();
+    // The transaction was committed by a statement sent some other way (a
+    // "COMMIT" in a PgPipeline whose result came back without error):
+    // nothing is left to roll back, nothing is sent.
+    void MarkCommitted();
+    // Sends ROLLBACK; throws as ExecSQL does. A rollback that throws stays
+    // the guard's: TryRollback() or the destructor tries once more while the
+    // session is up.
     void Rollback();
+    // Rolls back what the guard still holds, without throwing. True when the
+    // session is up afterwards with nothing of the guard's left open; false
+    // when ROLLBACK failed or the session is lost (then nothing is sent).
+    // Either way the guard is done with the transaction.
+    bool TryRollback() noexcept;
 
 private:
     PgConnection& connection_;

@@ -1,5 +1,7 @@
 #include "service/ucGravacaoPagamento.h"
 
+#include <optional>
+
 #include "domain/ucAbastecimentoPrePago.h"
 #include "domain/ucAbastecimentoPrePagoDao.h"
 #include "framework/ucLog.h"
@@ -11,19 +13,6 @@
 namespace {
 
 std::string Erro(const std::exception& e) { return plat::ClassNameOf(e) + ": " + e.what(); }
-
-// Rolls the transaction back; false when that failed too (the session's state
-// is then unknown).
-bool Desfazer(plat::PgConnection& conexao, bool emTransacao) {
-    if (!emTransacao) return conexao.Connected();
-    if (!conexao.Connected()) return false;
-    try {
-        conexao.Rollback();
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
 
 int Situacao(const std::shared_ptr<const plat::PgResult>& linhas) {
     const int coluna = linhas->FieldIndex("abt_cd_status_sem_parar");
@@ -47,7 +36,9 @@ bool ErroDosDadosDoAbastecimento(const std::exception& e) {
 // had a round trip of its own.
 TResultadoGravacao GravarPagamento(plat::PgConnection& conexao, TAbastecimentoPrePagoDao& dao,
                                    const TDadosAbastecimentoSemParar& d, const std::string& nsu) {
-    bool emTransacao = false;
+    // Outside the try: an error is logged while the transaction is still
+    // open, and only then undone.
+    std::optional<plat::PgTransaction> transacao;
     try {
         int controle = 0;
         try {
@@ -55,8 +46,7 @@ TResultadoGravacao GravarPagamento(plat::PgConnection& conexao, TAbastecimentoPr
         } catch (const plat::EConvertError&) {
             // Nothing to lock: refused inside a transaction of its own, as
             // when the transaction came first.
-            conexao.StartTransaction();
-            emTransacao = true;
+            transacao.emplace(conexao);
             GravarLog("nsuSemParar=" + nsu, true);
             throw;
         }
@@ -67,12 +57,12 @@ TResultadoGravacao GravarPagamento(plat::PgConnection& conexao, TAbastecimentoPr
                                                 "controle = " +
                                                     std::to_string(controle) + " for update"});
         inicio.Result(0);
-        emTransacao = true;
+        transacao.emplace(conexao, plat::PgTransaction::Adopt{});
         GravarLog("nsuSemParar=" + nsu, true);
         const auto situacao = inicio.Result(1);
         if (situacao->RowCount() == 0 || Situacao(situacao) != 1) {
             GravarLog("Abastecimento " + d.controle + " ja nao esta pendente; pagamento nao gravado", true);
-            conexao.Rollback();
+            transacao->Rollback();
             return TResultadoGravacao::NaoPendente;
         }
         TAbastecimentoPrePago pagamento;
@@ -89,7 +79,7 @@ TResultadoGravacao GravarPagamento(plat::PgConnection& conexao, TAbastecimentoPr
             // without it would lose the payment.
             GravarLog("Pagamento nao gravado para o abastecimento " + d.controle + "; abastecimento fica pendente",
                       true);
-            conexao.Rollback();
+            transacao->Rollback();
             return TResultadoGravacao::NaoGravado;
         }
         const std::string status = "update abastecimentos set abt_cd_status_sem_parar = 0 where controle = " +
@@ -98,13 +88,16 @@ TResultadoGravacao GravarPagamento(plat::PgConnection& conexao, TAbastecimentoPr
         const plat::PgPipeline fim(conexao, {status, "COMMIT"});
         fim.Result(0);
         fim.Result(1);
+        transacao->MarkCommitted();
         GravarLog("Commit OK", true);
         return TResultadoGravacao::Gravado;
     } catch (const std::exception& e) {
-        // Logged while the transaction is still open, then undone.
+        // Logged while the transaction is still open, then undone; a rollback
+        // that failed leaves the session's state unknown.
         GravarLog("ERRO DB -> " + Erro(e), true);
         const bool dados = ErroDosDadosDoAbastecimento(e);
-        if (!Desfazer(conexao, emTransacao)) return TResultadoGravacao::Reiniciar;
+        const bool desfeito = transacao ? transacao->TryRollback() : conexao.Connected();
+        if (!desfeito) return TResultadoGravacao::Reiniciar;
         return dados ? TResultadoGravacao::ErroDosDados : TResultadoGravacao::Reiniciar;
     }
 }

@@ -210,6 +210,97 @@ TEST_F(PgConnectionTest, TransactionGuardRollsBackUnlessCommitted) {
     EXPECT_EQ(qry.Fields(0).AsString(), "2");
 }
 
+// A transaction a pipeline began becomes the guard's: rolled back at its end,
+// unless a later pipeline's COMMIT came back and the guard was told so (then
+// nothing at all is sent at its end).
+TEST_F(PgConnectionTest, TransactionGuardAdoptsATransactionAPipelineBegan) {
+    con->ExecSQL("CREATE TABLE t (v int4)");
+    std::vector<std::string> sent;
+    con->StatementTrace = [&sent](const std::string& sql, const auto&) { sent.push_back(sql); };
+    struct Case {
+        int valor;
+        bool commitNoPipeline;
+        std::vector<std::string> enviadosNoFim;
+    } cases[] = {
+        {1, false, {"ROLLBACK"}},
+        {2, true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.valor);
+        sent.clear();
+        {
+            const plat::PgPipeline inicio(*con, {"BEGIN", "INSERT INTO t VALUES (" + std::to_string(c.valor) + ")"});
+            inicio.Result(1);
+            plat::PgTransaction t(*con, plat::PgTransaction::Adopt{});
+            if (c.commitNoPipeline) {
+                const plat::PgPipeline fim(*con, {"INSERT INTO t VALUES (20)", "COMMIT"});
+                fim.Result(1);
+                t.MarkCommitted();
+            }
+        }
+        EXPECT_EQ(sent, c.enviadosNoFim);
+        EXPECT_FALSE(con->InTransaction());
+    }
+    con->StatementTrace = nullptr;
+    EXPECT_EQ(testsupport::QueryValue(*con, "SELECT string_agg(v::text, ',' ORDER BY v) FROM t"), "2,20");
+}
+
+// TryRollback never throws and tells whether the session came out of the
+// rollback usable: a live session is rolled back (true); a session ended
+// from outside makes the ROLLBACK fail, and one already known lost gets no
+// statement at all (both false). Afterwards the guard sends nothing more.
+TEST_F(PgConnectionTest, TransactionGuardReportsARollbackThatFailed) {
+    con->ExecSQL("CREATE TABLE t (v int4)");
+    enum class Sessao { Viva, EncerradaDeFora, SabidamentePerdida };
+    struct Case {
+        Sessao sessao;
+        bool desfeito;
+        std::vector<std::string> enviados;
+    } cases[] = {
+        {Sessao::Viva, true, {"ROLLBACK"}},
+        {Sessao::EncerradaDeFora, false, {"ROLLBACK"}},
+        {Sessao::SabidamentePerdida, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.sessao));
+        auto own = db.Connect();
+        std::vector<std::string> sent;
+        {
+            plat::PgTransaction t(*own);
+            own->ExecSQL("INSERT INTO t VALUES (1)");
+            const std::string pid = std::to_string(PQbackendPID(own->Handle()));
+            if (c.sessao == Sessao::EncerradaDeFora)
+                con->ExecSQL("SELECT pg_terminate_backend(" + pid + ", 60000)");  // waits until it is gone
+            if (c.sessao == Sessao::SabidamentePerdida) {
+                EXPECT_THROW(own->ExecSQL("SELECT pg_terminate_backend(pg_backend_pid())"), plat::EDatabaseError);
+                EXPECT_FALSE(own->Connected());
+            }
+            own->StatementTrace = [&sent](const std::string& sql, const auto&) { sent.push_back(sql); };
+            bool desfeito = !c.desfeito;
+            EXPECT_NO_THROW(desfeito = t.TryRollback());
+            EXPECT_EQ(desfeito, c.desfeito);
+        }
+        EXPECT_EQ(sent, c.enviados);
+        EXPECT_FALSE(own->InTransaction());
+    }
+    EXPECT_EQ(testsupport::QueryValue(*con, "SELECT count(*) FROM t"), "0");
+}
+
+// A ROLLBACK that went through leaves the guard nothing to do at its end.
+TEST_F(PgConnectionTest, TransactionGuardSendsNothingMoreAfterItsRollback) {
+    con->ExecSQL("CREATE TABLE t (v int4)");
+    std::vector<std::string> sent;
+    {
+        plat::PgTransaction t(*con);
+        con->ExecSQL("INSERT INTO t VALUES (1)");
+        t.Rollback();
+        con->StatementTrace = [&sent](const std::string& sql, const auto&) { sent.push_back(sql); };
+    }
+    EXPECT_TRUE(sent.empty()) << testing::PrintToString(sent);
+    con->StatementTrace = nullptr;
+    EXPECT_EQ(testsupport::QueryValue(*con, "SELECT count(*) FROM t"), "0");
+}
+
 TEST_F(PgConnectionTest, ConnectFailuresAreClassifiedOnTheLastAddress) {
     struct Case {
         const char* server;
