@@ -12,6 +12,7 @@
 #include "platform/FormatSettings.h"
 #include "platform/Iso8601.h"
 #include "platform/MainThread.h"
+#include "platform/ScopeGuard.h"
 
 namespace {
 
@@ -151,15 +152,11 @@ void TJsonClientDataSet::CarregarPacoteJSON(const plat::Json* Objeto, bool First
     SetLogChanges(false);
     const bool naTela = plat::GetMainThread().isMainThread();
     if (naTela) DefinirCursorTela(TCursor::crHourGlass);
-    struct Restaurar {
-        TJsonClientDataSet& ds;
-        bool naTela;
-        ~Restaurar() {
-            if (naTela) DefinirCursorTela(TCursor::crDefault);
-            ds.EnableControls();
-            ds.SetLogChanges(true);
-        }
-    } restaurar{*this, naTela};
+    const plat::ScopeGuard restaurar([this, naTela] {
+        if (naTela) DefinirCursorTela(TCursor::crDefault);
+        EnableControls();
+        SetLogChanges(true);
+    });
 
     if (!Objeto || !Objeto->is_object()) throw plat::Exception(JcdsMensagens::PacoteInvalido);
 

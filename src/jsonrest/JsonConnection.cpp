@@ -13,6 +13,7 @@
 #include "platform/HttpClient.h"
 #include "platform/MainThread.h"
 #include "platform/RestClient.h"
+#include "platform/ScopeGuard.h"
 
 namespace {
 std::mutex& CursorMutex() {
@@ -159,10 +160,7 @@ void TJsonConnection::ExecutarRequisicao(plat::RestRequest& RestRequest) {
 
     const std::unique_ptr<plat::RestClient> client = CreateRestClient();
     RestRequest.SetClient(client.get());
-    struct Desanexar {
-        plat::RestRequest& r;
-        ~Desanexar() { r.SetClient(nullptr); }
-    } desanexar{RestRequest};
+    const plat::ScopeGuard desanexar([&RestRequest] { RestRequest.SetClient(nullptr); });
 
     RestRequest.SetAcceptEncoding("gzip");
     RestRequest.AddParameter("servidorPerfil", std::to_string(token->servidor_perfil()),
@@ -214,18 +212,13 @@ void TJsonConnection::ExecutarRequisicao(plat::RestRequest& RestRequest) {
 
 bool TJsonConnection::Request(plat::RestRequest& RestRequest) {
     ValidarEnderecos();
-    struct Cursor {
-        bool ativo = false;
-        static void Definir(TCursor c) { DefinirCursorTela(c); }
-        ~Cursor() {
-            if (ativo) Definir(TCursor::crDefault);
-        }
-    } cursor;
-    // Only the main thread touches the screen.
-    if (plat::GetMainThread().isMainThread()) {
-        cursor.ativo = true;
-        Cursor::Definir(TCursor::crHourGlass);
-    }
+    // Only the main thread touches the screen; the default cursor comes back
+    // however the request ends.
+    const bool naTela = plat::GetMainThread().isMainThread();
+    const plat::ScopeGuard cursor([naTela] {
+        if (naTela) DefinirCursorTela(TCursor::crDefault);
+    });
+    if (naTela) DefinirCursorTela(TCursor::crHourGlass);
 
     ExecutarRequisicao(RestRequest);
     const plat::RestResponse* resposta = RestRequest.Response();
