@@ -1,4 +1,4 @@
-#include "jsonrest/ujsonUtils.h"
+#include "service/ujsonUtils.h"
 
 #include <memory>
 #include <mutex>
