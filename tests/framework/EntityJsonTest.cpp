@@ -6,6 +6,7 @@
 #include "framework/ucEntity.h"
 #include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
+#include "platform/Json.h"
 #include "platform/MemDataset.h"
 
 namespace {
@@ -116,6 +117,45 @@ TEST(EntityJson, PacketShapes) {
         EXPECT_EQ(e.Inteiro, c.inteiro) << c.pacote;
         EXPECT_EQ(e.Texto, c.texto) << c.pacote;
     }
+}
+
+// A bare object whose text already holds an opening of the standard form
+// deeper in is read by the marshal rules (texts only as strings, dates in
+// ISO 8601); when its text names "OBJ" it is read after a round trip through
+// the writer (15 significant digits). One too deep to wrap is refused.
+TEST(EntityJson, BareObjectWithTheStandardOpeningDeeperInReadsByTheMarshalRules) {
+    struct Case {
+        const char* pacote;
+        std::string erro;   // "" when it loads
+        double real;        // Real afterwards (starts at 1)
+        const char* texto;  // Texto afterwards (starts at "antes")
+    } cases[] = {
+        {R"({"Real":0.12345678901234567,"Texto":"x","X":{"OBJ":1}})", "", 0.123456789012346, "x"},
+        {R"({"Real":0.12345678901234567,"Texto":"x","X":"{\"OBJ\":1}"})", "", 0.12345678901234567, "x"},
+        {R"({"Real":2.5,"X":{"CAM":1}})", "", 2.5, "antes"},
+        {R"({"Real":2.5,"Texto":5,"X":{"OBJ":1}})", "EConvertError: Valor JSON inválido para o atributo Texto: 5", 2.5,
+         "antes"},
+    };
+    for (const auto& c : cases) {
+        TTesteJson e;
+        e.Real = 1;
+        e.Texto = "antes";
+        EXPECT_EQ(Erro([&] { e.loadJSONString(c.pacote); }), c.erro.empty() ? "(nothing thrown)" : c.erro) << c.pacote;
+        EXPECT_EQ(e.Real, c.real) << c.pacote;
+        EXPECT_EQ(e.Texto, c.texto) << c.pacote;
+    }
+
+    // As deep as the reader takes: wrapped in the standard form it no longer parses.
+    int niveis = plat::kJsonMaxDepth - 8;
+    while (plat::ParseJson("{\"Inteiro\":5,\"A\":" + std::string(niveis, '[') + "1" + std::string(niveis, ']') + "}"))
+        ++niveis;
+    const std::string pacote =
+        "{\"Inteiro\":5,\"A\":" + std::string(niveis - 1, '[') + "1" + std::string(niveis - 1, ']') + "}";
+    ASSERT_TRUE(plat::ParseJson(pacote));
+    TTesteJson e;
+    e.Inteiro = 1;
+    EXPECT_EQ(Erro([&] { e.loadJSONString(pacote); }), "EConvertError: O texto não é um objeto JSON");
+    EXPECT_EQ(e.Inteiro, 1);
 }
 
 TEST(EntityJson, FailedValueNamesPropertyAndValueAndKeepsEarlierWrites) {
