@@ -192,9 +192,18 @@ public:
     // loadJSONString.
     void CarregarPacote(const std::string& pJson);
     // The current record of a client-dataset XML data packet into the
-    // properties of the same names (UtilsXE::CdsToObjeto, every field
-    // required); a text that is not XML does nothing.
+    // properties of the same names (CarregarDoCds, every field required); a
+    // text that is not XML does nothing.
     void loadXMLData(const std::string& psParametro);
+    // The dataset's current record into the properties of the same names
+    // (case ignored; other fields skipped): a null field gives the property's
+    // empty value, a text field into a date-time property is read by
+    // plat::StrToDateTime. With pObrigatorioTodos a field that cannot be
+    // written stops the load (EConvertError "Tipo não suportado - Campo:<field>
+    // Conteudo:<text>" for a type not handled, else Exception "Erro ao
+    // carregar XMLData. Não foi possivel carregar o objeto <class> Erro ao
+    // preencher atributo "<field>".<CR>Valor: <text>"); without it, skipped.
+    void CarregarDoCds(const plat::MemDataset& CdsTemp, bool pObrigatorioTodos);
     // Loads a "CAM"/"DAD" or "OBJ" packet into the properties whose names
     // match its names (case ignored); other names are skipped.
     // - Not JSON: Exception "O pacote JSON é inválido.  Classe: <class>";
@@ -206,9 +215,12 @@ public:
     //   "OBJ" is ignored.
     // - "OBJ" with more than one element: Exception "Esse pacote Json precisa
     //   ser desmontado em uma lista de <class>".
-    // - Neither "OBJ" nor "CAM": loaded in the standard form {"OBJ": text}
-    //   (UtilsXE::JsonToJsonPadraoOBJ); when that still has no "OBJ" member,
-    //   by UtilsXE::JsonToObjeto.
+    // - Neither "OBJ" nor "CAM": loaded in the standard form {"OBJ": text}.
+    //   A text that already holds an opening of that form deeper in
+    //   (TemAberturaPacotePadrao) is read by the marshal rules
+    //   (CarregarJsonMarshal), after a round trip through the writer when it
+    //   names "OBJ". One too deep to wrap: EConvertError "O texto não é um
+    //   objeto JSON".
     // - A value that cannot be written stops the load with Exception "Erro ao
     //   carregar JSON Não foi possivel carregar o objeto <class> Erro ao
     //   preencher atributo "<property>".<CR>Valor: <value's text>"; what was
@@ -238,8 +250,26 @@ public:
     // The JSON text of AsJsonObject.
     std::string ToString() const;
     std::string ToJson() const { return ToString(); }
-    // UtilsXE::ObjetoToJson of the entity ({"OBJ": ...} with pbRetornoPadrao).
+    // ToJson, or the marshal form's text when that fails; inside {"OBJ": ...}
+    // with pbRetornoPadrao.
     std::string StringJson(bool pbRetornoPadrao) const;
+
+    // ---- The marshal form (TJson of ucJsonMarshal.h) ----
+    // Keys are the property names as declared; reading matches them ignoring
+    // letter case and skips names the class does not have.
+    //
+    //   Integer, int64_t  number            Text      string
+    //   Float             number            Boolean   true / false
+    //   TDateTime, TDate, TTime   string in ISO 8601 with the local offset
+    //   Bytes             array of numbers 0..255
+    //
+    // Reading takes for a number property a number or a text holding one,
+    // for a date an ISO 8601 text (or a number of days), for bytes an array of
+    // numbers; null leaves the property. Anything else throws EConvertError
+    // naming the property; what was written before stays. Not an object:
+    // EConvertError "JSON de <class> não é um objeto".
+    plat::Json ParaJsonMarshal() const;
+    void CarregarJsonMarshal(const plat::Json& json);
 
     // ---- Filling the entity from a window ----
     // getValueDaTela for every property, in declaration order.
@@ -263,6 +293,12 @@ public:
     // Any other class of component leaves the property as it is.
     void getValueDaTela(const TPropriedade& pProp, const plat::Form& pForm);
 
+    // An empty dataset gets the class's fields, one per property name (case
+    // ignored, first kept): dates ftDateTime, Booleans ftBoolean, integers
+    // ftInteger, floats ftFloat, texts and bytes ftString of 250 (a text whose
+    // name holds "_JS_": 5000). A dataset with fields is left as it is.
+    static void CriarEstruturaCds(plat::MemDataset& ds, const TMapaEntidade& mapa);
+    // CriarEstruturaCds, then the dataset's packet.
     static std::string EstruturaCdsXmlDe(const TMapaEntidade& classe, plat::MemDataset& pCds);
 
 protected:
@@ -387,7 +423,7 @@ public:
         e->CarregarPacote(pJson);
         return e;
     }
-    // pCds gets the class's structure (UtilsXE::ObjetoToCds); its packet.
+    // pCds gets the class's structure (CriarEstruturaCds); its packet.
     static std::string EstruturaCdsXml(plat::MemDataset& pCds) { return EstruturaCdsXmlDe(MapaDe<T>(), pCds); }
 
 private:

@@ -1,8 +1,6 @@
 // Writing entities as JSON objects.
 #include "framework/ucEntity.h"
-#include "framework/ucUtilsXE.h"
 #include "platform/FormatSettings.h"
-#include "platform/MemDataset.h"
 #include "platform/TextCodec.h"
 
 plat::Json TGenericEntity::AsJsonObject() const {
@@ -47,10 +45,11 @@ void TGenericEntity::AddPropertyToJson(const TPropriedade& p, plat::Json& objeto
 }
 
 std::string TGenericEntity::StringJson(bool pbRetornoPadrao) const {
-    return UtilsXE::ObjetoToJson(*this, pbRetornoPadrao);
-}
-
-std::string TGenericEntity::EstruturaCdsXmlDe(const TMapaEntidade& classe, plat::MemDataset& pCds) {
-    UtilsXE::ObjetoToCds(pCds, classe);
-    return pCds.XMLData();
+    std::string texto;
+    try {
+        texto = ToJson();
+    } catch (const std::exception&) {
+        texto = plat::WriteJson(ParaJsonMarshal());
+    }
+    return pbRetornoPadrao ? "{\"OBJ\":" + texto + "}" : texto;
 }

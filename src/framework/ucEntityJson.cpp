@@ -7,11 +7,9 @@
 
 #include "framework/ucEntity.h"
 #include "framework/ucGlobal.h"
-#include "framework/ucUtilsXE.h"
 #include "platform/DateConvert.h"
 #include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
-#include "platform/MemDataset.h"
 
 namespace {
 
@@ -54,26 +52,24 @@ void TGenericEntity::CarregarPacote(const std::string& pJson) {
         loadJSONString(pJson);
 }
 
-void TGenericEntity::loadXMLData(const std::string& psParametro) {
-    if (!IsXml(psParametro)) return;
-    plat::MemDataset cds;
-    cds.SetXMLData(psParametro);
-    UtilsXE::CdsToObjeto(cds, *this, true);
-}
-
 void TGenericEntity::loadJSONString(const std::string& pjson) {
     std::optional<plat::Json> doc = plat::ParseJson(pjson);
     if (!doc) PacoteInvalido(*this);
     if (!doc->is_object()) throw plat::EInvalidCast("Invalid class typecast");
     if (!Membro(*doc, "CAM") && !Membro(*doc, "OBJ")) {
-        // A bare object: loaded in the standard form, {"OBJ": text}.
-        const std::string padrao = UtilsXE::JsonToJsonPadraoOBJ(pjson, true);
-        std::optional<plat::Json> outro = plat::ParseJson(padrao);
-        if (!outro || !outro->is_object() || !Membro(*outro, "OBJ")) {
-            UtilsXE::JsonToObjeto(*this, padrao, "OBJ");
+        if (TemAberturaPacotePadrao(pjson)) {
+            // The standard form's opening only deeper in: the object is read by
+            // the marshal rules, through the writer first when its text names
+            // "OBJ", as the packets' "OBJ" part is taken out.
+            if (pjson.find("\"OBJ\"") != std::string::npos) doc = plat::ParseJson(plat::WriteJson(*doc));
+            if (!doc) PacoteInvalido(*this);
+            CarregarJsonMarshal(*doc);
             return;
         }
-        doc = std::move(outro);
+        // A bare object: loaded in the standard form, {"OBJ": text}.
+        std::optional<plat::Json> padrao = plat::ParseJson("{\"OBJ\":" + pjson + "}");
+        if (!padrao) throw plat::EConvertError("O texto não é um objeto JSON");  // too deep to wrap
+        doc = std::move(padrao);
     }
 
     // Every name and value is checked before the first write, so a malformed

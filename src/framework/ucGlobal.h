@@ -122,6 +122,9 @@ std::vector<std::string> DividirLinhas(const std::string& psTexto);
 std::string FormatarCpfCnpj(const std::string& psTexto);
 // True when the text starts with "<?xml" exactly (no blank before, lower case).
 bool IsXml(const std::string& pValor);
+// True when the text holds an opening of the packets' standard form,
+// {"OBJ": or {"CAM": (also with the quotes escaped), anywhere in it.
+bool TemAberturaPacotePadrao(const std::string& pJson);
 // Client-dataset XML becomes {psProperty: rows}; other text stays as it is.
 // A packet that cannot be read raises EXmlError.
 std::string XmlParaJson(const std::string& pValor, const std::string& psProperty);

@@ -133,6 +133,12 @@ std::string LerArquivoTexto(const std::string& psArquivo) {
 
 bool IsXml(const std::string& pValor) { return pValor.compare(0, 5, "<?xml") == 0; }
 
+bool TemAberturaPacotePadrao(const std::string& pJson) {
+    for (const char* abertura : {"{\"OBJ\":", "{\"CAM\":", "{\\\"OBJ\\\":", "{\\\"CAM\\\":"})
+        if (pJson.find(abertura) != std::string::npos) return true;
+    return false;
+}
+
 std::string XmlParaJson(const std::string& pValor, const std::string& psProperty) {
     if (!IsXml(pValor)) return pValor;
     plat::MemDataset ds;

@@ -1,17 +1,7 @@
 #pragma once
-// The object-to-JSON conversion of entities, over their property table:
-// keys are the property names as declared; reading matches them ignoring
-// letter case and skips names the class does not have.
-//
-//   Integer, int64_t  number            Text      string
-//   Float             number            Boolean   true / false
-//   TDateTime, TDate, TTime   string in ISO 8601 with the local offset
-//   Bytes             array of numbers 0..255
-//
-// Reading takes for a number property a number or a text holding one, for a
-// date an ISO 8601 text (or a number of days), for bytes an array of numbers;
-// null leaves the property. Anything else throws EConvertError naming the
-// property; what was written before stays.
+// The object-to-JSON conversion of entities, over their property table,
+// under the platform's names. The rules are the entity's marshal form
+// (TGenericEntity::ParaJsonMarshal and CarregarJsonMarshal, in ucEntity.h).
 #include <memory>
 #include <string>
 

@@ -207,9 +207,7 @@ std::string UtilsXE::RetornaObjeto(const std::string& pPacote, const std::string
 }
 
 std::string UtilsXE::JsonToJsonPadraoOBJ(const std::string& pJson, bool pbRetornoPadrao) {
-    if (!pbRetornoPadrao) return pJson;
-    for (const char* abertura : {"{\"OBJ\":", "{\"CAM\":", "{\\\"OBJ\\\":", "{\\\"CAM\\\":"})
-        if (pJson.find(abertura) != std::string::npos) return pJson;
+    if (!pbRetornoPadrao || TemAberturaPacotePadrao(pJson)) return pJson;
     return "{\"OBJ\":" + pJson + "}";
 }
 

@@ -1,86 +1,11 @@
 // Entities to datasets and JSON, and back.
 #include "framework/ucJsonMarshal.h"
-#include "framework/ucUtilsDS.h"
 #include "framework/ucUtilsXE.h"
-#include "platform/DateConvert.h"
-#include "platform/Exceptions.h"
 #include "platform/TextCodec.h"
-
-using plat::FieldType;
-
-namespace {
-
-// The field list entry of a property: "NAME,ftType[,size]".
-std::string Definicao(const TPropriedade& p) {
-    const std::string nome = plat::UpperCase(p.Nome);
-    switch (p.Tipo) {
-        case TTipoPropriedade::DateTime:
-        case TTipoPropriedade::Date:
-        case TTipoPropriedade::Time:
-            return nome + ",ftDateTime";
-        case TTipoPropriedade::Boolean:
-            return nome + ",ftBoolean";
-        case TTipoPropriedade::Integer:
-        case TTipoPropriedade::Int64:
-            return nome + ",ftInteger";
-        case TTipoPropriedade::String:
-            return nome + (nome.find("_JS_") != std::string::npos ? ",ftString,5000" : ",ftString,250");
-        case TTipoPropriedade::Float:
-            return nome + ",ftFloat";
-        case TTipoPropriedade::Bytes:
-            break;
-    }
-    return nome + ",ftString,250";
-}
-
-void CriarEstrutura(plat::MemDataset& ds, const TMapaEntidade& mapa) {
-    std::string lista;
-    std::vector<std::string> vistos;
-    for (const TPropriedade& p : mapa.Propriedades) {
-        const std::string nome = plat::UpperCase(p.Nome);
-        if (nome.empty() || ds.FieldDefs().IndexOf(nome) >= 0) continue;
-        bool repetido = false;
-        for (const auto& v : vistos) repetido = repetido || v == nome;
-        if (repetido) continue;
-        vistos.push_back(nome);
-        lista += Definicao(p) + ";";
-    }
-    if (!lista.empty()) lista.pop_back();
-    UtilsDS::Campo_AdicionaLista(lista, ds);
-}
-
-TValor ValorVazio(TTipoPropriedade tipo) {
-    switch (tipo) {
-        case TTipoPropriedade::Integer:
-            return TValor(0);
-        case TTipoPropriedade::Int64:
-            return TValor(std::int64_t{0});
-        case TTipoPropriedade::Float:
-            return TValor(0.0);
-        case TTipoPropriedade::Boolean:
-            return TValor(false);
-        case TTipoPropriedade::DateTime:
-        case TTipoPropriedade::Date:
-        case TTipoPropriedade::Time:
-            return TValor(TDateTime(0));
-        case TTipoPropriedade::Bytes:
-            return TValor(TBytes{});
-        case TTipoPropriedade::String:
-            break;
-    }
-    return TValor(std::string());
-}
-
-bool IsTextoLivre(FieldType t) {
-    return t == FieldType::ftString || t == FieldType::ftWideString || t == FieldType::ftMemo ||
-           t == FieldType::ftWideMemo;
-}
-
-}  // namespace
 
 void UtilsXE::ObjetoToCds(plat::MemDataset& CdsTemp, const TGenericEntity& pOpjeto, bool pbSomenteEstrutura,
                           bool pbEditar) {
-    if (!pbEditar && CdsTemp.FieldCount() == 0) CriarEstrutura(CdsTemp, pOpjeto.Mapa());
+    if (!pbEditar) TGenericEntity::CriarEstruturaCds(CdsTemp, pOpjeto.Mapa());
     if (pbSomenteEstrutura) return;
     if (pbEditar)
         CdsTemp.Edit();
@@ -119,53 +44,11 @@ void UtilsXE::ObjetoToCds(plat::MemDataset& CdsTemp, const TGenericEntity& pOpje
 }
 
 void UtilsXE::ObjetoToCds(plat::MemDataset& CdsTemp, const TMapaEntidade& pClasse) {
-    if (CdsTemp.FieldCount() == 0) CriarEstrutura(CdsTemp, pClasse);
+    TGenericEntity::CriarEstruturaCds(CdsTemp, pClasse);
 }
 
 void UtilsXE::CdsToObjeto(const plat::MemDataset& CdsTemp, TGenericEntity& pOpjeto, bool pObrigatorioTodos) {
-    for (int i = 0; i < CdsTemp.FieldCount(); ++i) {
-        const plat::MemField& f = CdsTemp.Fields(i);
-        const TPropriedade* p = pOpjeto.Mapa().Propriedade(f.FieldName());
-        if (!p) continue;
-        const FieldType t = f.DataType();
-        bool naoTratado = false;
-        try {
-            TValor v;
-            if (f.IsNull()) {
-                // No value: the property's empty one.
-                v = ValorVazio(p->Tipo);
-            } else if (IsTextoLivre(t)) {
-                // Two statements, not one conditional: GCC 12 at -O3 takes the
-                // temporary of the other branch for a freed one.
-                if (p->Tipo == TTipoPropriedade::DateTime)
-                    v = TValor(TDateTime(plat::StrToDateTime(f.AsString())));
-                else
-                    v = TValor(f.AsString());
-            } else if (plat::IsIntegerFieldType(t)) {
-                v = p->Tipo == TTipoPropriedade::Integer ? TValor(f.AsInteger()) : TValor(f.AsLargeInt());
-            } else if (plat::IsDateTimeFieldType(t)) {
-                v = TValor(TDateTime(f.AsDateTime()));
-            } else if (plat::IsFloatFieldType(t)) {
-                v = TValor(f.AsFloat());
-            } else if (t == FieldType::ftBoolean) {
-                v = TValor(f.AsBoolean());
-            } else if (plat::IsBytesFieldType(t) && p->Tipo == TTipoPropriedade::Bytes) {
-                const std::string bytes = f.AsString();
-                v = TValor(TBytes(bytes.begin(), bytes.end()));
-            } else {
-                naoTratado = true;
-                v = TValor(f.AsString());
-            }
-            p->Gravar(pOpjeto, v);
-        } catch (const std::exception&) {
-            if (!pObrigatorioTodos) continue;
-            if (naoTratado)
-                throw plat::EConvertError("Tipo não suportado - Campo:" + f.FieldName() + " Conteudo:" + f.AsString());
-            throw plat::Exception("Erro ao carregar XMLData. Não foi possivel carregar o objeto " +
-                                  pOpjeto.ClassName() + " Erro ao preencher atributo \"" + f.FieldName() + "\".\r" +
-                                  "Valor: " + f.AsString());
-        }
-    }
+    pOpjeto.CarregarDoCds(CdsTemp, pObrigatorioTodos);
 }
 
 void UtilsXE::CdsXmlToObjeto(TGenericEntity& pOpjeto, const std::string& psParametro) {
@@ -174,27 +57,14 @@ void UtilsXE::CdsXmlToObjeto(TGenericEntity& pOpjeto, const std::string& psParam
     CdsToObjeto(ds, pOpjeto, true);
 }
 
-namespace {
-
-std::string TextoDoObjeto(const TGenericEntity& o) {
-    try {
-        return o.ToJson();
-    } catch (const std::exception&) {
-        return TJson::ObjectToJsonString(o);
-    }
-}
-
-}  // namespace
-
 std::string UtilsXE::ObjetoToJson(const TGenericEntity& pOpjeto, bool pbRetornoPadrao) {
-    const std::string texto = TextoDoObjeto(pOpjeto);
-    return pbRetornoPadrao ? "{\"OBJ\":" + texto + "}" : texto;
+    return pOpjeto.StringJson(pbRetornoPadrao);
 }
 
 std::string UtilsXE::ListaObjetoToJson(const std::vector<const TGenericEntity*>& pListaOpjeto, bool pbRetornoPadrao) {
     plat::Json lista = plat::Json::array();
     for (const TGenericEntity* o : pListaOpjeto)
-        if (o) lista.push_back(TextoDoObjeto(*o));
+        if (o) lista.push_back(o->StringJson(false));
     const std::string texto = plat::WriteJson(lista);
     return pbRetornoPadrao ? "{\"OBJ\":" + texto + "}" : texto;
 }

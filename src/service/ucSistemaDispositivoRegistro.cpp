@@ -12,7 +12,6 @@
 #include "framework/ucUtilsDB.h"
 #include "framework/ucUtilsSQL.h"
 #include "framework/ucUtilsXE.h"
-#include "jsonrest/ujsonUtils.h"
 #include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
 #include "platform/HttpClient.h"
@@ -20,6 +19,7 @@
 #include "platform/PgQuery.h"
 #include "platform/RestClient.h"
 #include "service/ucSistemaGerenciamento.h"
+#include "service/ujsonUtils.h"
 
 namespace {
 const char* kCreateSistemaDispositivo =

@@ -6,6 +6,7 @@
 #include "framework/ucEntity.h"
 #include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
+#include "platform/Json.h"
 #include "platform/MemDataset.h"
 
 namespace {
@@ -80,6 +81,7 @@ TEST(EntityJson, PacketShapes) {
         std::string erro;   // "" when it loads
         int inteiro;        // Inteiro afterwards (starts at 1)
         const char* texto;  // Texto afterwards (starts at "antes")
+        double real = 1;    // Real afterwards (starts at 1)
     } cases[] = {
         {R"({"OBJ":[{"Inteiro":5,"Texto":"um"}]})", "", 5, "um"},
         {R"({"OBJ":{"Inteiro":5}})", "", 5, "antes"},
@@ -107,15 +109,40 @@ TEST(EntityJson, PacketShapes) {
         {R"({"OBJ":[5]})", kInvalido, 1, "antes"},
         {R"({"Inteiro":5})", "", 5, "antes"},                // a bare object, in the standard form
         {R"({"Inteiro":6,"X":{"OBJ":1}})", "", 6, "antes"},  // "OBJ" only deeper: the object itself
+        // The standard form's opening only deeper in: the marshal rules (texts
+        // only as strings), after a round trip through the writer (15
+        // significant digits) when the text names "OBJ".
+        {R"({"Real":0.12345678901234567,"Texto":"x","X":{"OBJ":1}})", "", 1, "x", 0.123456789012346},
+        {R"({"Real":0.12345678901234567,"Texto":"x","X":"{\"OBJ\":1}"})", "", 1, "x", 0.12345678901234567},
+        {R"({"Real":2.5,"X":{"CAM":1}})", "", 1, "antes", 2.5},
+        {R"({"Real":2.5,"Texto":5,"X":{"OBJ":1}})", "EConvertError: Valor JSON inválido para o atributo Texto: 5", 1,
+         "antes", 2.5},
     };
     for (const auto& c : cases) {
         TTesteJson e;
         e.Inteiro = 1;
         e.Texto = "antes";
+        e.Real = 1;
         EXPECT_EQ(Erro([&] { e.loadJSONString(c.pacote); }), c.erro.empty() ? "(nothing thrown)" : c.erro) << c.pacote;
         EXPECT_EQ(e.Inteiro, c.inteiro) << c.pacote;
         EXPECT_EQ(e.Texto, c.texto) << c.pacote;
+        EXPECT_EQ(e.Real, c.real) << c.pacote;
     }
+}
+
+// A bare object as deep as the reader takes: wrapped in the standard form it
+// no longer parses, and is refused.
+TEST(EntityJson, ABareObjectTooDeepToWrapIsRefused) {
+    int niveis = plat::kJsonMaxDepth - 8;
+    while (plat::ParseJson("{\"Inteiro\":5,\"A\":" + std::string(niveis, '[') + "1" + std::string(niveis, ']') + "}"))
+        ++niveis;
+    const std::string pacote =
+        "{\"Inteiro\":5,\"A\":" + std::string(niveis - 1, '[') + "1" + std::string(niveis - 1, ']') + "}";
+    ASSERT_TRUE(plat::ParseJson(pacote));
+    TTesteJson e;
+    e.Inteiro = 1;
+    EXPECT_EQ(Erro([&] { e.loadJSONString(pacote); }), "EConvertError: O texto não é um objeto JSON");
+    EXPECT_EQ(e.Inteiro, 1);
 }
 
 TEST(EntityJson, FailedValueNamesPropertyAndValueAndKeepsEarlierWrites) {

@@ -4,11 +4,11 @@
 
 #include "WebServiceSim.h"
 #include "framework/ucGlobal.h"
-#include "jsonrest/ujsonUtils.h"
 #include "platform/Clock.h"
 #include "platform/Exceptions.h"
 #include "platform/PgQuery.h"
 #include "service/ucSistemaGerenciamento.h"
+#include "service/ujsonUtils.h"
 #include "support/LogCapture.h"
 #include "support/PgTestDatabase.h"
 #include "support/WebServiceGlue.h"

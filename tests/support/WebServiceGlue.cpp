@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "framework/ucGlobal.h"
-#include "jsonrest/ujsonUtils.h"
 #include "platform/Clock.h"
+#include "service/ujsonUtils.h"
 
 namespace testsupport {
 

@@ -1,7 +1,8 @@
-#include "jsonrest/ujsonUtils.h"
+#include "service/ujsonUtils.h"
 
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "domain/ucEmpresaDao.h"
 #include "framework/ucConfiguracao.h"
@@ -44,6 +45,19 @@ public:
     SeparadorPontoDuranteEnvio& operator=(const SeparadorPontoDuranteEnvio&) = delete;
 };
 
+// Runs `fim` when the scope ends, however it ends.
+template <class F>
+class AoSair {
+public:
+    explicit AoSair(F fim) : fim_(std::move(fim)) {}
+    ~AoSair() { fim_(); }
+    AoSair(const AoSair&) = delete;
+    AoSair& operator=(const AoSair&) = delete;
+
+private:
+    F fim_;
+};
+
 // The packet with the user's answer under the member named by "TAG": in its
 // first element when it is an array, else in the object itself.
 std::string PacoteComResposta(const std::string& pacote, const std::string& tag, const std::string& resposta) {
@@ -65,10 +79,7 @@ TEmpresa& GetEmpresa() {
     std::lock_guard<std::mutex> lock(g.mutex);
     if (g.empresa) return *g.empresa;
     std::unique_ptr<plat::PgConnection> conexao = UtilsDB::getConexao("ujsonUtils");
-    struct Liberar {
-        plat::PgConnection& c;
-        ~Liberar() { UtilsDB::RemoveConexao(c); }
-    } liberar{*conexao};
+    const AoSair liberar([&conexao] { UtilsDB::RemoveConexao(*conexao); });
     // A failed read is not kept: the next call reads again, so the session
     // never opens for business unit 0.
     g.empresa = TEmpresaDao(*conexao, false).Read(0);
@@ -181,14 +192,11 @@ void EnviarPacote(const std::string& rotina, const std::string& funcao, const st
 void EnviarPacoteComTimeout(const std::string& rotina, const std::string& funcao, const std::string& pacote,
                             int tentativas, int timeout, bool comToken, bool semResposta, std::string& retorno) {
     TJsonConnection& conexao = GetJsonConnection();
-    struct Restaurar {
-        TJsonConnection& c;
-        int tentativas, timeout;
-        ~Restaurar() {
-            c.SetTentativaRequisicao(tentativas);
-            c.SetReadTimeout(timeout);
-        }
-    } restaurar{conexao, conexao.TentativaRequisicao(), conexao.ReadTimeout()};
+    const AoSair restaurar(
+        [&conexao, tentativasAntes = conexao.TentativaRequisicao(), timeoutAntes = conexao.ReadTimeout()] {
+            conexao.SetTentativaRequisicao(tentativasAntes);
+            conexao.SetReadTimeout(timeoutAntes);
+        });
     conexao.SetTentativaRequisicao(tentativas);
     conexao.SetReadTimeout(timeout);
     EnviarPacote(rotina, funcao, pacote, comToken, semResposta, true, retorno);
