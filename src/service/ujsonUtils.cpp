@@ -16,6 +16,7 @@
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "platform/RestClient.h"
+#include "platform/ScopeGuard.h"
 
 namespace {
 
@@ -45,19 +46,6 @@ public:
     SeparadorPontoDuranteEnvio& operator=(const SeparadorPontoDuranteEnvio&) = delete;
 };
 
-// Runs `fim` when the scope ends, however it ends.
-template <class F>
-class AoSair {
-public:
-    explicit AoSair(F fim) : fim_(std::move(fim)) {}
-    ~AoSair() { fim_(); }
-    AoSair(const AoSair&) = delete;
-    AoSair& operator=(const AoSair&) = delete;
-
-private:
-    F fim_;
-};
-
 // The packet with the user's answer under the member named by "TAG": in its
 // first element when it is an array, else in the object itself.
 std::string PacoteComResposta(const std::string& pacote, const std::string& tag, const std::string& resposta) {
@@ -79,7 +67,7 @@ TEmpresa& GetEmpresa() {
     std::lock_guard<std::mutex> lock(g.mutex);
     if (g.empresa) return *g.empresa;
     std::unique_ptr<plat::PgConnection> conexao = UtilsDB::getConexao("ujsonUtils");
-    const AoSair liberar([&conexao] { UtilsDB::RemoveConexao(*conexao); });
+    const plat::ScopeGuard liberar([&conexao] { UtilsDB::RemoveConexao(*conexao); });
     // A failed read is not kept: the next call reads again, so the session
     // never opens for business unit 0.
     g.empresa = TEmpresaDao(*conexao, false).Read(0);
@@ -192,7 +180,7 @@ void EnviarPacote(const std::string& rotina, const std::string& funcao, const st
 void EnviarPacoteComTimeout(const std::string& rotina, const std::string& funcao, const std::string& pacote,
                             int tentativas, int timeout, bool comToken, bool semResposta, std::string& retorno) {
     TJsonConnection& conexao = GetJsonConnection();
-    const AoSair restaurar(
+    const plat::ScopeGuard restaurar(
         [&conexao, tentativasAntes = conexao.TentativaRequisicao(), timeoutAntes = conexao.ReadTimeout()] {
             conexao.SetTentativaRequisicao(tentativasAntes);
             conexao.SetReadTimeout(timeoutAntes);
