@@ -149,6 +149,13 @@ public:
     // The content parsed as JSON (whatever the content type); nullptr when it
     // is not JSON.
     const Json* JSONValue() const { return json_ ? &*json_ : nullptr; }
+    // The parsed content moved out (as TakeContent), so that a caller reads
+    // the answer without parsing it again; JSONValue() is null afterwards.
+    std::optional<Json> TakeJSONValue() {
+        std::optional<Json> json = std::move(json_);
+        json_.reset();
+        return json;
+    }
     // The URL the request went to.
     const std::string& FullRequestURI() const { return uri_; }
 

@@ -129,6 +129,12 @@ TEST_F(SistemaDispositivoWebTest, ARowWithItsCentralCodeIsReportedWhateverTheAns
         {"null", R"(body="{\"RET\":0,\"OBJ\":{\"SID_CD_SISTEMA_DISPOSITIVO\":0}}")", "|false"},
         {"null", R"(body="{\"RET\":0,\"OBJ\":{\"SID_CD_SISTEMA_DISPOSITIVO\":\"x\"}}")", "|false"},
         {"null", R"(body="{\"RET\":1,\"OBJ\":{\"SID_CD_SISTEMA_DISPOSITIVO\":58}}")", "58|true"},
+        // The code is read from "OBJ", else from the answer itself; names
+        // without regard to case or blanks around them.
+        {"null", R"(body="{\"RET\":0,\"SID_CD_SISTEMA_DISPOSITIVO\":59}")", "59|true"},
+        {"null", R"(body="{\"RET\":0,\"OBJ\":{\" sid_cd_sistema_dispositivo \":60}}")", "60|true"},
+        {"null", R"(body="{\"RET\":0,\"OBJ\":[{\"SID_CD_SISTEMA_DISPOSITIVO\":61}]}")", "61|true"},
+        {"null", R"(body="{\"RET\":0,\"OBJ\":7,\"SID_CD_SISTEMA_DISPOSITIVO\":62}")", "|false"},
         {"null", "status=500 header.X-Vorantel-Erro-Codigo=9", "|false"},
         {"null", "status=404", "|false"},
         {"57", "", "57|true"},
