@@ -76,7 +76,9 @@ class RestRequest;
 
 class RestClient {
 public:
-    explicit RestClient(std::string baseUrl = "");
+    // http carries the requests (tests may hand in another; not owned);
+    // null: a plain one of the client's own.
+    explicit RestClient(std::string baseUrl = "", HttpClient* http = nullptr);
     // Requests attached to the client lose it (their responses stay).
     ~RestClient();
     RestClient(const RestClient&) = delete;
