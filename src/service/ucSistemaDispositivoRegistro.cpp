@@ -88,6 +88,8 @@ void TSistemaGerenciamento::RegistrarSistemaDispositivo() {
                 QuotedStr(GetIpLocal()) + ", " + QuotedStr(servidor) + ", " + QuotedStr(GetIpExterno()) + ")";
         }
         GravarLog("SistemaGerenciamento - RegistrarSistemaDispositivo - executa - " + sql, true);
+        // Written as text, not through TSistemaDispositivoDao: its statements
+        // (every column, no now(), an "SQL-UPDATE: " line) are not these.
         ExecutaSql(sql, false);
     } catch (const std::exception& e) {
         GravarLog(std::string("SistemaGerenciamento - RegistrarSistemaDispositivo - falha vanteo - ") + e.what(), true);
