@@ -3,6 +3,7 @@
 // (Remove, RemoveAsync), in the packet form ("{rotina}/{funcao}" with a JSON
 // packet) or the RESTful form ("{rotina}", "{rotina}/{id}").
 #include <memory>
+#include <optional>
 
 #include "jsonrest/JsonClientDataSet.h"
 #include "jsonrest/JsonConnection.h"
@@ -83,6 +84,18 @@ void Parametrizar(plat::RestRequest& request, const TJsonClientDataSet& ds, bool
 
 std::string Conteudo(const plat::RestRequest& request) {
     return request.Response() ? request.Response()->Content() : std::string();
+}
+
+// The answer as the response parsed it, moved out: loaded from there, not
+// parsed again. None without a response or when the answer is not JSON.
+std::optional<plat::Json> JsonDaResposta(plat::RestRequest& request) {
+    return request.Response() ? request.Response()->TakeJSONValue() : std::nullopt;
+}
+
+// CarregarPacoteJSON of a parsed answer ("O pacote JSON é inválido." when
+// it is none, as for a text that does not parse).
+void Carregar(TJsonClientDataSet& ds, const std::optional<plat::Json>& json, bool first) {
+    ds.CarregarPacoteJSON(json ? &*json : nullptr, first);
 }
 
 bool Resposta2xx(const plat::RestRequest& request) {
@@ -203,13 +216,15 @@ void TJsonClientDataSet::Open(bool UsaPacote, RestRequestMethod Metodo) {
         Parametrizar(*request, *this, UsaPacote);
         if (!conexao.Requisitar(*request)) return;
         Retorno_ = Conteudo(*request);
-        if (!Retorno_.empty()) CarregarPacote(Retorno_, true);
+        if (!Retorno_.empty()) Carregar(*this, JsonDaResposta(*request), true);
         return;
     }
 
     const std::string pacote =
         UsaPacote ? plat::WriteJson(PacoteComoObjeto(Pacote())) : plat::WriteJson(ParametrosPacote());
-    if (conexao.Requisitar(pacote, Rotina(), Funcao(), Retorno_) && !Retorno_.empty()) CarregarPacote(Retorno_, true);
+    std::optional<plat::Json> json;
+    if (conexao.Requisitar(pacote, Rotina(), Funcao(), Retorno_, json) && !Retorno_.empty())
+        Carregar(*this, json, true);
 }
 
 void TJsonClientDataSet::OpenAsync(TProc AoCompletar, plat::Control* Componente, RestRequestMethod Metodo) {
@@ -246,7 +261,7 @@ void TJsonClientDataSet::OpenAsync(TProc AoCompletar, plat::Control* Componente,
         try {
             if (Resposta2xx(*request) && !Retorno_.empty()) {
                 EmptyDataSet();
-                CarregarPacote(Retorno_, true);
+                Carregar(*this, JsonDaResposta(*request), true);
             }
         } catch (...) {
             // An answer that does not load is a failure like any other.
@@ -300,6 +315,7 @@ bool TJsonClientDataSet::ApplyUpdates(const std::string& pFuncao) {
 
     TJsonConnection& conexao = *JsonConnection();
     bool resultado;
+    std::optional<plat::Json> json;
     if (comChave) {
         const plat::MemField& chave = CampoChave(*this);
         std::unique_ptr<plat::RestRequest> request;
@@ -311,10 +327,11 @@ bool TJsonClientDataSet::ApplyUpdates(const std::string& pFuncao) {
         request->AddBody(texto, kJson);
         resultado = conexao.Requisitar(*request);
         Retorno_ = Conteudo(*request);
+        json = JsonDaResposta(*request);
     } else {
-        resultado = conexao.Requisitar(texto, Rotina(), pFuncao, Retorno_);
+        resultado = conexao.Requisitar(texto, Rotina(), pFuncao, Retorno_, json);
     }
-    if (resultado && !Retorno_.empty()) CarregarPacote(Retorno_, false);
+    if (resultado && !Retorno_.empty()) Carregar(*this, json, false);
     return resultado;
 }
 
@@ -325,16 +342,18 @@ bool TJsonClientDataSet::ApplyUpdatesAll(const std::string& pFuncao) {
 
     TJsonConnection& conexao = *JsonConnection();
     bool resultado;
+    std::optional<plat::Json> json;
     if (TemChavePrimaria()) {
         std::unique_ptr<plat::RestRequest> request = NovaRequisicao(RestRequestMethod::rmPOST, Rotina());
         // Sent as built: no declared content type, no cleaning of empty texts.
         request->AddBody(texto, "");
         resultado = conexao.Request(*request);
         Retorno_ = Conteudo(*request);
+        json = JsonDaResposta(*request);
     } else {
-        resultado = conexao.Requisitar(texto, Rotina(), pFuncao, Retorno_);
+        resultado = conexao.Requisitar(texto, Rotina(), pFuncao, Retorno_, json);
     }
-    if (resultado && !Retorno_.empty()) CarregarPacote(Retorno_, false);
+    if (resultado && !Retorno_.empty()) Carregar(*this, json, false);
     return resultado;
 }
 

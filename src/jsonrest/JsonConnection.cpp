@@ -276,9 +276,17 @@ void TratarPrimeiroCorpo(plat::RestRequest& request) {
 
 bool TJsonConnection::Requisitar(const std::string& Pacote, const std::string& Rotina, const std::string& Funcao,
                                  std::string& Retorno) {
+    std::optional<plat::Json> json;
+    return Requisitar(Pacote, Rotina, Funcao, Retorno, json);
+}
+
+bool TJsonConnection::Requisitar(const std::string& Pacote, const std::string& Rotina, const std::string& Funcao,
+                                 std::string& Retorno, std::optional<plat::Json>& RetornoJson) {
     const std::unique_ptr<plat::RestRequest> request = RequisicaoPacote(Pacote, Rotina, Funcao);
     const bool resultado = Request(*request);
-    Retorno = request->Response() ? request->Response()->TakeContent() : std::string();
+    plat::RestResponse* resposta = request->Response();
+    Retorno = resposta ? resposta->TakeContent() : std::string();
+    RetornoJson = resposta ? resposta->TakeJSONValue() : std::nullopt;
     return resultado;
 }
 

@@ -111,6 +111,11 @@ public:
     // when the send raises).
     bool Requisitar(const std::string& Pacote, const std::string& Rotina, const std::string& Funcao,
                     std::string& Retorno);
+    // The same, with the answer as the response parsed it (none when it is
+    // not JSON, or without a response): a caller that reads the answer's
+    // JSON does not parse its text again.
+    bool Requisitar(const std::string& Pacote, const std::string& Rotina, const std::string& Funcao,
+                    std::string& Retorno, std::optional<plat::Json>& RetornoJson);
     // Request form: cleans the first body parameter, then Request.
     bool Requisitar(plat::RestRequest& RestRequest);
 

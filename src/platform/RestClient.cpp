@@ -136,7 +136,7 @@ bool IsRestManagedHeader(const std::string& name) {
 
 // ---- RestClient ----
 
-RestClient::RestClient(std::string baseUrl) : baseUrl_(std::move(baseUrl)) {}
+RestClient::RestClient(std::string baseUrl, HttpClient* http) : baseUrl_(std::move(baseUrl)), http_(http) {}
 
 RestClient::~RestClient() {
     for (RestRequest* r : attached_) r->client_ = nullptr;

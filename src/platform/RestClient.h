@@ -76,7 +76,9 @@ class RestRequest;
 
 class RestClient {
 public:
-    explicit RestClient(std::string baseUrl = "");
+    // http carries the requests (tests may hand in another; not owned);
+    // null: a plain one of the client's own.
+    explicit RestClient(std::string baseUrl = "", HttpClient* http = nullptr);
     // Requests attached to the client lose it (their responses stay).
     ~RestClient();
     RestClient(const RestClient&) = delete;
@@ -149,6 +151,13 @@ public:
     // The content parsed as JSON (whatever the content type); nullptr when it
     // is not JSON.
     const Json* JSONValue() const { return json_ ? &*json_ : nullptr; }
+    // The parsed content moved out (as TakeContent), so that a caller reads
+    // the answer without parsing it again; JSONValue() is null afterwards.
+    std::optional<Json> TakeJSONValue() {
+        std::optional<Json> json = std::move(json_);
+        json_.reset();
+        return json;
+    }
     // The URL the request went to.
     const std::string& FullRequestURI() const { return uri_; }
 

@@ -50,7 +50,7 @@ TDadosAbastecimentoSemParar LerDados(const plat::PgQuery& qry) {
 // EHttpTransportError; an HTTP 500 answer throws ERESTException and one that
 // is not XML EXmlError, as the platform's REST client would. The answer is
 // parsed once: the logged form and the two fields come from that document.
-TRespostaSemParar PerguntarTerminal(const std::string& url, const std::string& corpo) {
+TRespostaSemParar PerguntarTerminal(plat::HttpClient& http, const std::string& url, const std::string& corpo) {
     plat::HttpRequest req;
     req.method = "POST";
     req.url = url;
@@ -60,7 +60,7 @@ TRespostaSemParar PerguntarTerminal(const std::string& url, const std::string& c
     req.maxBodyBytes = plat::XmlDocument::kMaxBytes;
     GravarLog("REST Execute - inicio", true);
     const auto inicio = std::chrono::steady_clock::now();
-    plat::HttpResponse resp = plat::HttpClient().Execute(req);
+    plat::HttpResponse resp = http.Execute(req);
     if (resp.status == 500) throw plat::ERESTException(std::to_string(resp.status) + " " + resp.reason);
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();
@@ -117,7 +117,7 @@ void TServicoThread::ConsultarDadosAbastecimento(const plat::PgQuery& qry, std::
         ConferirEnderecoTerminal(d.ip);
         const std::string envio = EnvelopeFormatadoSemParar(d, validador);
         GravarLog("XML Envio =" + envio, true);
-        resposta = PerguntarTerminal(UrlSemParar(d.ip), envio);
+        resposta = PerguntarTerminal(*FHttp, UrlSemParar(d.ip), envio);
     } catch (const plat::EHttpTransportError& e) {
         GravarLog("EXCEPTION REST Execute -> " + Erro(e), true);
         if (TerminalNaoAlcancado(e.CurlCode(), e.StatusLineReceived())) inacessiveis.insert(d.ip);

@@ -15,7 +15,9 @@
 
 // ---- Worker ------------------------------------------------------------------
 
-TServicoThread::TServicoThread(bool CreateSuspended, std::function<bool()> pParada) {
+TServicoThread::TServicoThread(bool CreateSuspended, std::function<bool()> pParada,
+                               std::unique_ptr<plat::HttpClient> pHttp)
+    : FHttp(pHttp ? std::move(pHttp) : std::make_unique<plat::HttpClient>()) {
     auto parando = [&] { return pParada && pParada(); };
     GravarLog("Criou Thread", true);
     try {

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/HttpClient.h"
 #include "platform/PgConnection.h"
 #include "platform/PgQuery.h"
 
@@ -23,8 +24,10 @@ class TServicoThread {
 public:
     // pParada tells whether the service is being stopped; asked after the
     // connection phase, it leaves the worker unfinished (Abandonado) so that
-    // it never runs a cycle.
-    explicit TServicoThread(bool CreateSuspended, std::function<bool()> pParada = {});
+    // it never runs a cycle. pHttp carries the requests to the terminals
+    // (tests may hand in another); null: a plain libcurl client.
+    explicit TServicoThread(bool CreateSuspended, std::function<bool()> pParada = {},
+                            std::unique_ptr<plat::HttpClient> pHttp = nullptr);
     ~TServicoThread();
     TServicoThread(const TServicoThread&) = delete;
     TServicoThread& operator=(const TServicoThread&) = delete;
@@ -50,6 +53,8 @@ public:
     std::unique_ptr<TEmpresa> vEmpresa;
 
 private:
+    std::unique_ptr<plat::HttpClient> FHttp;
+
     void Execute();
     // One fueling; `inacessiveis` holds the terminals of this pass that
     // could not be reached, whose other fuelings wait for the next pass.

@@ -18,6 +18,7 @@
 #include "platform/Json.h"
 #include "platform/PgQuery.h"
 #include "platform/RestClient.h"
+#include "platform/TextCodec.h"
 #include "service/ucSistemaGerenciamento.h"
 #include "service/ujsonUtils.h"
 
@@ -87,6 +88,8 @@ void TSistemaGerenciamento::RegistrarSistemaDispositivo() {
                 QuotedStr(GetIpLocal()) + ", " + QuotedStr(servidor) + ", " + QuotedStr(GetIpExterno()) + ")";
         }
         GravarLog("SistemaGerenciamento - RegistrarSistemaDispositivo - executa - " + sql, true);
+        // Written as text, not through TSistemaDispositivoDao: its statements
+        // (every column, no now(), an "SQL-UPDATE: " line) are not these.
         ExecutaSql(sql, false);
     } catch (const std::exception& e) {
         GravarLog(std::string("SistemaGerenciamento - RegistrarSistemaDispositivo - falha vanteo - ") + e.what(), true);
@@ -131,6 +134,36 @@ std::string MensagemDispositivo(const plat::PgQuery& q) {
     return plat::WriteJson(mensagem);
 }
 
+const char* kCampoCentral = "SID_CD_SISTEMA_DISPOSITIVO";
+
+// The text of the member named SID_CD_SISTEMA_DISPOSITIVO (blanks around the
+// name and case aside; the last such member wins) of a JSON object; empty
+// when none.
+std::string ValorCentral(const plat::Json& objeto) {
+    std::string valor;
+    for (const auto& [nome, membro] : objeto.items())
+        if (plat::UpperCase(plat::Trim(nome)) == kCampoCentral) valor = plat::JsonValueText(membro);
+    return valor;
+}
+
+// The central code of the registration's answer as UtilsXE::getCampoJsonString
+// reads it (member of "OBJ", else of the answer), taken from the answer the
+// response parsed instead of parsing its text again. Answers of other shapes
+// (not an object, an "OBJ" that is not an object) go by the text, as before.
+std::string CodigoCentralDaResposta(const std::optional<plat::Json>& json, const std::string& texto) {
+    if (json && json->is_object()) {
+        if (texto.find("\"OBJ\"") == std::string::npos) {
+            // Read from the text as it came, whose name must be found there.
+            if (plat::UpperCase(texto).find(kCampoCentral) == std::string::npos) return "";
+            return ValorCentral(*json);
+        }
+        const auto obj = json->find("OBJ");
+        if (obj == json->end()) return ValorCentral(*json);
+        if (obj->is_object()) return ValorCentral(*obj);
+    }
+    return UtilsXE::getCampoJsonString(texto, kCampoCentral, "OBJ");
+}
+
 }  // namespace
 
 void TSistemaGerenciamento::RegistrarSistemaDispositivoWEB(const TSistemaDispositivo& pDispositivo) {
@@ -142,6 +175,7 @@ void TSistemaGerenciamento::RegistrarSistemaDispositivoWEB(const TSistemaDisposi
     GravarLog("SistemaGerenciamento - JsonSistemaDispostivo: " + mensagem, true);
 
     std::string resposta;
+    std::optional<plat::Json> respostaJson;
     RequisitarRest(
         [&](plat::RestRequest& request) {
             request.SetResource("MOSKARI_PDV/REGISTRO_SISTEMA_DISPOSITIVO");
@@ -151,11 +185,13 @@ void TSistemaGerenciamento::RegistrarSistemaDispositivoWEB(const TSistemaDisposi
         },
         [&](plat::RestResponse& response) {
             const int status = response.StatusCode();
-            if (status >= 200 && status <= 299)
-                resposta = response.Content();
-            else  // a redirect or a refusal is a failure like any other
+            if (status >= 200 && status <= 299) {
+                resposta = response.TakeContent();
+                respostaJson = response.TakeJSONValue();
+            } else {  // a redirect or a refusal is a failure like any other
                 GravarLog("SistemaGerenciamento - RegistrarSistemaDispositivo - falha - HTTP " + std::to_string(status),
                           true);
+            }
         });
     // A row that has its central code counts as reported once sent, whatever
     // the answer; a new one only when the answer carries its code.
@@ -165,8 +201,7 @@ void TSistemaGerenciamento::RegistrarSistemaDispositivoWEB(const TSistemaDisposi
         return;
     }
     int32_t central = 0;
-    if (!plat::TryStrToInt32(UtilsXE::getCampoJsonString(resposta, "SID_CD_SISTEMA_DISPOSITIVO", "OBJ"), central))
-        central = 0;
+    if (!plat::TryStrToInt32(CodigoCentralDaResposta(respostaJson, resposta), central)) central = 0;
     if (central > 0)
         ExecutaSql("update sistema_dispositivo set sid_cd_sistema_dispositivo = " + std::to_string(central) +
                        " , sid_bl_integracao = true " + " where sid_cd_codigo = " + codigo,

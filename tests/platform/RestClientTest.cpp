@@ -462,3 +462,49 @@ TEST(RestGivingUp, DeadlineAndStopEndTheRequestInProgress) {
     EXPECT_EQ(sim.Requests("/pendura").size(), antes + 1);
     plat::ResumeWebTransfers();
 }
+
+// The HTTP client handed to the REST client carries the request as the REST
+// request describes it, with the limits of a request to the web services, and
+// its answer becomes the response.
+TEST(RestClientSeam, TheHttpClientHandedInCarriesTheBuiltRequest) {
+    struct Gravador : plat::HttpClient {
+        std::vector<plat::HttpRequest> enviados;
+        plat::HttpResponse Execute(const plat::HttpRequest& request) override {
+            enviados.push_back(request);
+            plat::HttpResponse resposta;
+            resposta.status = 200;
+            resposta.reason = "OK";
+            resposta.headers = {{"Content-Type", "application/json"}};
+            resposta.body = R"({"A":1})";
+            return resposta;
+        }
+    } http;
+    RestClient client("https://servico.invalid/api/", &http);
+    RestRequest req(&client);
+    req.SetMethod(RestRequestMethod::rmPOST);
+    req.SetResource("{rotina}/registro");
+    req.AddParameter("rotina", "MOSKARI PDV", RestParameterKind::pkURLSEGMENT);
+    req.AddParameter("db", "1", RestParameterKind::pkHTTPHEADER);
+    req.AddBody(R"({"B":2})", "application/json");
+    req.SetTimeout(5000);
+    req.Execute();
+
+    ASSERT_EQ(http.enviados.size(), 1u);
+    const plat::HttpRequest& enviado = http.enviados[0];
+    EXPECT_EQ(enviado.method, "POST");
+    EXPECT_EQ(enviado.url, "https://servico.invalid/api/MOSKARI%20PDV/registro");
+    EXPECT_EQ(enviado.body, R"({"B":2})");
+    EXPECT_EQ(enviado.headers, (plat::HttpHeaders{{"Accept", plat::kRestDefaultAccept},
+                                                  {"User-Agent", "Pumptagio RESTClient/1.0"},
+                                                  {"Content-Type", "application/json"},
+                                                  {"db", "1"}}));
+    EXPECT_EQ(enviado.timeoutMs, 5000);
+    EXPECT_EQ(enviado.maxBodyBytes, plat::kRestMaxBodyBytes);
+    EXPECT_FALSE(enviado.followRedirects);
+    EXPECT_FALSE(enviado.useProxy);
+    EXPECT_TRUE(enviado.endsOnStop);
+    ASSERT_NE(req.Response(), nullptr);
+    EXPECT_EQ(req.Response()->StatusCode(), 200);
+    ASSERT_NE(req.Response()->JSONValue(), nullptr);
+    EXPECT_EQ(plat::WriteJson(*req.Response()->JSONValue()), R"({"A":1})");
+}

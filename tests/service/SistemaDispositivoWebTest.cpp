@@ -2,6 +2,8 @@
 // central code it answers, and when the row counts as reported.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "WebServiceSim.h"
 #include "domain/ucSistemaDispositivo.h"
 #include "framework/ucGlobal.h"
@@ -127,6 +129,12 @@ TEST_F(SistemaDispositivoWebTest, ARowWithItsCentralCodeIsReportedWhateverTheAns
         {"null", R"(body="{\"RET\":0,\"OBJ\":{\"SID_CD_SISTEMA_DISPOSITIVO\":0}}")", "|false"},
         {"null", R"(body="{\"RET\":0,\"OBJ\":{\"SID_CD_SISTEMA_DISPOSITIVO\":\"x\"}}")", "|false"},
         {"null", R"(body="{\"RET\":1,\"OBJ\":{\"SID_CD_SISTEMA_DISPOSITIVO\":58}}")", "58|true"},
+        // The code is read from "OBJ", else from the answer itself; names
+        // without regard to case or blanks around them.
+        {"null", R"(body="{\"RET\":0,\"SID_CD_SISTEMA_DISPOSITIVO\":59}")", "59|true"},
+        {"null", R"(body="{\"RET\":0,\"OBJ\":{\" sid_cd_sistema_dispositivo \":60}}")", "60|true"},
+        {"null", R"(body="{\"RET\":0,\"OBJ\":[{\"SID_CD_SISTEMA_DISPOSITIVO\":61}]}")", "61|true"},
+        {"null", R"(body="{\"RET\":0,\"OBJ\":7,\"SID_CD_SISTEMA_DISPOSITIVO\":62}")", "|false"},
         {"null", "status=500 header.X-Vorantel-Erro-Codigo=9", "|false"},
         {"null", "status=404", "|false"},
         {"57", "", "57|true"},
@@ -224,4 +232,67 @@ TEST_F(SistemaDispositivoWebTest, FailedReportIsLoggedMaskedAndThePassGoesOn) {
             EXPECT_EQ(log_.Text().find(c.segredo), std::string::npos);
         }
     }
+}
+
+namespace {
+
+// Replaces every `open + value + close` of the text with `open + mark + close`.
+void Mascarar(std::string& texto, const std::string& valor, const std::string& marca) {
+    for (const char* aspas : {"'", "\""}) {
+        const std::string de = aspas + valor + aspas, para = aspas + marca + aspas;
+        for (size_t p = 0; (p = texto.find(de, p)) != std::string::npos; p += para.size())
+            texto.replace(p, de.size(), para);
+    }
+}
+
+}  // namespace
+
+// Two passes of the registration (the new row, then its refresh with the
+// central code) send the statements and write the log lines of the golden
+// file, in one order: each statement with its bound values, after the log
+// lines written before it. Only what differs between machines and runs is
+// masked: the machine's name, address and hardware address, the database's
+// name and server, the simulated service's address and the connections' ids.
+TEST_F(SistemaDispositivoWebTest, TwoPassesSendTheRecordedStatementsAndLogLines) {
+    const std::string mac = GetMacAddress(0), nome = GetNomeComputador(), ip = GetIpLocal();
+    const std::string servidor = GetParametroConexao(*con_, "Server");
+    if (nome.empty() || ip.empty() || ip == servidor)
+        GTEST_SKIP() << "the machine needs a name and an address of its own";
+    const size_t antes = log_.Messages().size();
+    std::string trace;
+    size_t escritas = antes;
+    auto logAte = [&] {
+        const std::vector<std::string> linhas = log_.Messages();
+        for (; escritas < linhas.size(); ++escritas) trace += "LOG " + linhas[escritas] + "\n";
+    };
+    {
+        struct Desligar {
+            plat::PgConnection& c;
+            ~Desligar() { c.StatementTrace = nullptr; }
+        } desligar{*con_};
+        con_->StatementTrace = [&](const std::string& sql, const std::vector<std::optional<std::string>>& params) {
+            logAte();
+            trace += "SQL " + sql;
+            for (size_t i = 0; i < params.size(); ++i)
+                trace += " $" + std::to_string(i + 1) + "=" + (params[i] ? "'" + *params[i] + "'" : "null");
+            trace += "\n";
+        };
+        sistema_->RegistrarSistemaDispositivo();
+        sistema_->HoraProcessamentoDispositivo -= 1801.0 / 86400.0;
+        sistema_->RegistrarSistemaDispositivo();
+        logAte();
+    }
+    Mascarar(trace, mac, "{mac}");
+    Mascarar(trace, nome, "{computador}");
+    Mascarar(trace, ip, "{ip}");
+    Mascarar(trace, db_.Name(), "{base}");
+    Mascarar(trace, servidor, "{servidor}");
+    for (size_t p; (p = trace.find(sim_.BaseUrl())) != std::string::npos;)
+        trace.replace(p, sim_.BaseUrl().size(), "{servico}");
+    trace = std::regex_replace(trace, std::regex(R"(\(id_conexao: \d+\))"), "(id_conexao: N)");
+
+    const std::string arquivo = "/tests/service/data/registro_dispositivo.trace";
+    testsupport::WriteFile(testsupport::BinaryDir() + "/registro_dispositivo.actual.trace", trace);
+    EXPECT_EQ(trace, testsupport::ReadFile(testsupport::SourceDir() + arquivo))
+        << "written: " << testsupport::BinaryDir() << "/registro_dispositivo.actual.trace";
 }
