@@ -452,9 +452,12 @@ TEST(RestGivingUp, DeadlineAndStopEndTheRequestInProgress) {
     const size_t antes = sim.Requests("/pendura").size();
     EXPECT_LE(antes, 1u);
 
-    // Stopped once the service holds the request.
-    std::thread parar([&] {
-        if (sim.WaitForRequests(sim.Requests().size() + 1, 600000)) plat::StopWebTransfers();
+    // Stopped once the service holds the request. The count is taken before
+    // the thread starts: a thread that starts late would otherwise count the
+    // request already held and wait for one that never comes.
+    const size_t vistos = sim.Requests().size();
+    std::thread parar([&sim, vistos] {
+        if (sim.WaitForRequests(vistos + 1, 600000)) plat::StopWebTransfers();
     });
     EXPECT_EQ(falha(), "Error receiving data: Transferência interrompida: o serviço está parando");
     parar.join();
