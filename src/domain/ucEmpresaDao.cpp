@@ -13,7 +13,8 @@ std::string TEmpresaDao::getCnpjEmpresa() {
 
 TValor TEmpresaDao::getCampoEmpresa(const std::string& psCampo) {
     using plat::FieldType;
-    auto qry = executaNativa("select " + ExigirNomeSql(psCampo, TFormaNomeSql::Simples, kNomeCampoInvalido) + " from empresa");
+    auto qry =
+        executaNativa("select " + ExigirNomeSql(psCampo, TFormaNomeSql::Simples, kNomeCampoInvalido) + " from empresa");
     const plat::PgField campo = qry->Fields(0);
     // A currency column answers as a number here.
     if (!campo.IsNull() && campo.DataType() == FieldType::ftCurrency) return TValor(campo.AsFloat());

@@ -194,7 +194,8 @@ void TGenericDAOBase::MapearCds(const TMapaEntidade& mapa, const plat::MemDatase
             if (tipo == FieldType::ftBlob || tipo == FieldType::ftGraphic) {
                 const std::string bytes = campo->AsString();
                 if (!bytes.empty())
-                    prop.Gravar(obj, TextoParaPropriedade(prop, plat::EncodeBase64(TBytes(bytes.begin(), bytes.end()))));
+                    prop.Gravar(obj,
+                                TextoParaPropriedade(prop, plat::EncodeBase64(TBytes(bytes.begin(), bytes.end()))));
             } else {
                 prop.Gravar(obj, TextoParaPropriedade(prop, texto));
             }

@@ -10,8 +10,6 @@
 
 namespace {
 
-std::string Erro(const std::exception& e) { return plat::ClassNameOf(e) + ": " + e.what(); }
-
 // Rolls the transaction back; false when that failed too (the session's state
 // is then unknown).
 bool Desfazer(plat::PgConnection& conexao, bool emTransacao) {
@@ -102,7 +100,7 @@ TResultadoGravacao GravarPagamento(plat::PgConnection& conexao, TAbastecimentoPr
         return TResultadoGravacao::Gravado;
     } catch (const std::exception& e) {
         // Logged while the transaction is still open, then undone.
-        GravarLog("ERRO DB -> " + Erro(e), true);
+        GravarLog("ERRO DB -> " + plat::ClassAndMessage(e), true);
         const bool dados = ErroDosDadosDoAbastecimento(e);
         if (!Desfazer(conexao, emTransacao)) return TResultadoGravacao::Reiniciar;
         return dados ? TResultadoGravacao::ErroDosDados : TResultadoGravacao::Reiniciar;
