@@ -1,6 +1,6 @@
 #include "domain/ucEmpresaDao.h"
 
-#include "domain/ucSqlSeguro.h"
+#include "framework/ucUtilsSQL.h"
 
 std::unique_ptr<plat::PgQuery> TEmpresaDao::ConsultarDadosEmpresa() {
     return executaSql("SELECT TEmpresa.unn_cd_unidade_negocio as unn_cd_unidade_negocio FROM TEmpresa ", false);
@@ -13,7 +13,8 @@ std::string TEmpresaDao::getCnpjEmpresa() {
 
 TValor TEmpresaDao::getCampoEmpresa(const std::string& psCampo) {
     using plat::FieldType;
-    auto qry = executaNativa("select " + ExigirIdentificadorSql(psCampo) + " from empresa");
+    auto qry =
+        executaNativa("select " + ExigirNomeSql(psCampo, TFormaNomeSql::Simples, kNomeCampoInvalido) + " from empresa");
     const plat::PgField campo = qry->Fields(0);
     // A currency column answers as a number here.
     if (!campo.IsNull() && campo.DataType() == FieldType::ftCurrency) return TValor(campo.AsFloat());

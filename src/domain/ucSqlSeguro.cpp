@@ -5,16 +5,8 @@
 namespace {
 
 bool Digito(char c) { return c >= '0' && c <= '9'; }
-bool Letra(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 }  // namespace
-
-bool IsIdentificadorSql(const std::string& psNome) {
-    if (psNome.empty()) return false;
-    for (char c : psNome)
-        if (!Letra(c) && !Digito(c) && c != '_') return false;
-    return true;
-}
 
 bool IsListaCodigos(const std::string& psLista) {
     size_t i = 0;
@@ -33,11 +25,6 @@ bool IsListaCodigos(const std::string& psLista) {
         if (psLista[i] != ',') return false;
         ++i;
     }
-}
-
-const std::string& ExigirIdentificadorSql(const std::string& psNome) {
-    if (!IsIdentificadorSql(psNome)) throw plat::EConvertError("Nome de campo invalido: '" + psNome + "'");
-    return psNome;
 }
 
 const std::string& ExigirListaCodigos(const std::string& psLista) {

@@ -4,14 +4,13 @@
 // exception before any statement is built.
 #include <string>
 
-// A column or table name: letters, digits and underscores only, not empty.
-bool IsIdentificadorSql(const std::string& psNome);
+// (Column and table names: ExigirNomeSql in framework/ucUtilsSQL.h.)
+
 // Decimal integers (optional minus sign) separated by commas, blanks allowed
 // around each; at least one.
 bool IsListaCodigos(const std::string& psLista);
 
 // Return the value unchanged, or throw plat::EConvertError naming it.
-const std::string& ExigirIdentificadorSql(const std::string& psNome);
 const std::string& ExigirListaCodigos(const std::string& psLista);
 
 // A text for a LIKE pattern that matches only itself: the wildcards % and _

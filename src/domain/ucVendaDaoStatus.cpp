@@ -1,4 +1,3 @@
-#include "domain/ucSqlSeguro.h"
 #include "domain/ucVendaDao.h"
 #include "framework/ucUtilsSQL.h"
 
@@ -77,7 +76,7 @@ void TVendaDao::AlteraCampoEnviadoIntegracaoFidelidade(const std::string& pColun
     // A column name cannot be bound: it enters the text, and only as a plain name.
     std::string sql = "update pedido set :CAMPO_BOOLEAN_FIDELIDADE = :STATUS_COLUNA where codi = :CODIGO_VENDA";
     const std::string marca = ":CAMPO_BOOLEAN_FIDELIDADE";
-    sql.replace(sql.find(marca), marca.size(), ExigirIdentificadorSql(pColuna));
+    sql.replace(sql.find(marca), marca.size(), ExigirNomeSql(pColuna, TFormaNomeSql::Simples, kNomeCampoInvalido));
     conexao->ExecSQL(sql, plat::PgParams{{"STATUS_COLUNA", pStatus}, {"CODIGO_VENDA", pCodigoVenda}});
 }
 

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "framework/ucGenericDaoCampo.h"
 #include "framework/ucGlobal.h"
 #include "framework/ucLog.h"
 #include "framework/ucSegredos.h"
@@ -285,48 +286,24 @@ std::string TGenericDAOBase::SqlRead(const std::string& coluna, const TValor& pV
 }
 
 void TGenericDAOBase::Mapear(const TMapaEntidade& mapa, const plat::PgQuery& qry, TGenericEntity& obj, bool pbLogar) {
-    using plat::FieldType;
     for (const TColuna& c : mapa.Colunas) {
         const auto campo = qry.FindField(c.Nome);
         if (!campo) continue;
         const TPropriedade& prop = mapa.PropriedadeDe(c);
-        const FieldType tipo = campo->DataType();
-        auto texto = [&] { return TValor(plat::Trim(campo->AsString())); };
+        auto texto = [&] { return plat::Trim(campo->AsString()); };
         auto registrar = [&](const plat::Exception& e) {
             if (pbLogar) GravarLogErro(e.className() + " - ConversaoField: " + c.Nome + " Erro: " + e.message());
         };
         try {
-            switch (tipo) {
-                case FieldType::ftString:
-                case FieldType::ftMemo:
-                    prop.Gravar(obj, texto());
-                    break;
-                case FieldType::ftInteger:
-                    prop.Gravar(obj, TValor(campo->AsInteger()));
-                    break;
-                case FieldType::ftBoolean:
-                    prop.Gravar(obj, TValor(campo->AsBoolean()));
-                    break;
-                case FieldType::ftFloat:
-                case FieldType::ftBCD:
-                    prop.Gravar(obj, TValor(campo->AsFloat()));
-                    break;
-                case FieldType::ftDate:
-                case FieldType::ftTime:
-                case FieldType::ftDateTime:
-                case FieldType::ftTimeStamp:
-                    prop.Gravar(obj, TValor(TDateTime(campo->AsDateTime())));
-                    break;
-                default:
-                    break;  // the property keeps the value it was created with
-            }
+            // Any other class: the property keeps the value it was created with.
+            GravarValorDoCampo(prop, obj, *campo, texto);
         } catch (const plat::Exception& e) {
             registrar(e);
             try {
-                prop.Gravar(obj, texto());
+                prop.Gravar(obj, TValor(texto()));
             } catch (const plat::Exception& e2) {
                 registrar(e2);
-                prop.Gravar(obj, texto());
+                prop.Gravar(obj, TValor(texto()));
             }
         }
     }

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "framework/ucGenericDao.h"
+#include "framework/ucGenericDaoCampo.h"
 #include "framework/ucUtilsDS.h"
 #include "framework/ucUtilsSQL.h"
 #include "framework/ucUtilsXE.h"
@@ -189,41 +190,14 @@ void TGenericDAOBase::MapearCds(const TMapaEntidade& mapa, const plat::MemDatase
         const FieldType tipo = campo->DataType();
         const std::string texto = plat::Trim(campo->AsString());
         try {
-            switch (tipo) {
-                case FieldType::ftString:
-                case FieldType::ftWideString:
-                case FieldType::ftMemo:
-                case FieldType::ftWideMemo:
-                    prop.Gravar(obj, TValor(texto));
-                    break;
-                case FieldType::ftInteger:
-                    prop.Gravar(obj, TValor(campo->AsInteger()));
-                    break;
-                case FieldType::ftBoolean:
-                    prop.Gravar(obj, TValor(campo->AsBoolean()));
-                    break;
-                case FieldType::ftFloat:
-                case FieldType::ftBCD:
-                case FieldType::ftFMTBcd:
-                    prop.Gravar(obj, TValor(campo->AsFloat()));
-                    break;
-                case FieldType::ftDate:
-                case FieldType::ftTime:
-                case FieldType::ftDateTime:
-                case FieldType::ftTimeStamp:
-                    prop.Gravar(obj, TValor(TDateTime(campo->AsDateTime())));
-                    break;
-                case FieldType::ftBlob:
-                case FieldType::ftGraphic: {
-                    const std::string bytes = campo->AsString();
-                    if (!bytes.empty())
-                        prop.Gravar(obj,
-                                    TextoParaPropriedade(prop, plat::EncodeBase64(TBytes(bytes.begin(), bytes.end()))));
-                    break;
-                }
-                default:
-                    prop.Gravar(obj, TextoParaPropriedade(prop, texto));
-                    break;
+            if (GravarValorDoCampo(prop, obj, *campo, [&] { return texto; })) continue;
+            if (tipo == FieldType::ftBlob || tipo == FieldType::ftGraphic) {
+                const std::string bytes = campo->AsString();
+                if (!bytes.empty())
+                    prop.Gravar(obj,
+                                TextoParaPropriedade(prop, plat::EncodeBase64(TBytes(bytes.begin(), bytes.end()))));
+            } else {
+                prop.Gravar(obj, TextoParaPropriedade(prop, texto));
             }
         } catch (const plat::Exception&) {
             prop.Gravar(obj, TextoParaPropriedade(prop, texto));

@@ -1,5 +1,5 @@
 #include "framework/ucGlobal.h"
-#include "platform/Exceptions.h"
+#include "framework/ucUtilsSQL.h"
 
 namespace {
 
@@ -7,23 +7,6 @@ constexpr TColor clHighlight = 0xFF00000D;
 constexpr TColor clRed = 0x000000FF;
 constexpr TColor clGreen = 0x00008000;
 constexpr TColor clBlack = 0x00000000;
-
-bool Simples(const std::string& nome) {
-    if (nome.empty()) return false;
-    for (const char c : nome)
-        if (!(c >= 'a' && c <= 'z') && !(c >= 'A' && c <= 'Z') && !(c >= '0' && c <= '9') && c != '_') return false;
-    return true;
-}
-
-// A column name, optionally "table.column": it goes into the SQL text as is.
-const std::string& ExigirNomeCampo(const std::string& psNome) {
-    const size_t ponto = psNome.find('.');
-    const bool valido = ponto == std::string::npos
-                            ? Simples(psNome)
-                            : Simples(psNome.substr(0, ponto)) && Simples(psNome.substr(ponto + 1));
-    if (!valido) throw plat::EConvertError("Nome de campo invalido: '" + psNome + "'");
-    return psNome;
-}
 
 }  // namespace
 
@@ -45,8 +28,9 @@ std::string TSituacao::NomeSituacao(const std::string& psSituacao) {
 }
 
 std::string TSituacao::MontaSqlSituacao(const std::string& psCampoOrigem, const std::string& psCampoReferencia) {
-    const std::string& o = ExigirNomeCampo(psCampoOrigem);
-    const std::string& r = ExigirNomeCampo(psCampoReferencia);
+    // "table.column" names go into the text as they are.
+    const std::string& o = ExigirNomeSql(psCampoOrigem, TFormaNomeSql::Qualificado, kNomeCampoInvalido);
+    const std::string& r = ExigirNomeSql(psCampoReferencia, TFormaNomeSql::Qualificado, kNomeCampoInvalido);
     const std::string cr = "\r";
     return "case " + cr + "  when " + o + " = 'A' then 'Aberto' " + cr + "  when " + o + " = 'C' then 'Cancelado' " +
            cr + "  when " + o + " = 'B' then 'Baixado' " + cr + "  when " + o + " = 'X' then 'Bloqueado' " + cr +

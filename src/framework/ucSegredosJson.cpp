@@ -10,32 +10,12 @@
 
 #include "framework/ucLog.h"
 #include "framework/ucSegredos.h"
+#include "platform/JsonBareWord.h"
 
 namespace {
 
 // What the reader skips between the parts (control characters and space).
 bool IsBlank(unsigned char c) { return c >= 1 && c <= 32; }
-
-// The characters that end a bare word, as in the reader.
-bool IsDelimiter(unsigned char c) {
-    switch (c) {
-        case ',':
-        case ':':
-        case ']':
-        case '}':
-        case '/':
-        case '\\':
-        case '"':
-        case '[':
-        case '{':
-        case ';':
-        case '=':
-        case '#':
-            return true;
-        default:
-            return c < 32;
-    }
-}
 
 class Varredura {
 public:
@@ -75,7 +55,7 @@ public:
 
     // Just past the bare word at i.
     size_t FimPalavra(size_t i) const {
-        while (i < s_.size() && !IsDelimiter(static_cast<unsigned char>(s_[i]))) ++i;
+        while (i < s_.size() && !plat::EndsBareWord(static_cast<unsigned char>(s_[i]))) ++i;
         return i;
     }
 
@@ -168,7 +148,7 @@ void Varrer(std::string_view s, AoSegredo&& segredo) {
     while ((i = v.PularBrancos(i)) < s.size()) {
         const char c = s[i];
         const bool aspas = c == '"' || c == '\'';
-        if (!aspas && IsDelimiter(static_cast<unsigned char>(c))) {
+        if (!aspas && plat::EndsBareWord(static_cast<unsigned char>(c))) {
             ++i;
             continue;
         }

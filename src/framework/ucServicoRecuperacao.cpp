@@ -16,7 +16,7 @@ bool ConfigurarRecuperacaoServico(plat::ServiceManager* pManager, const std::str
         if (pManager->QueryRestart(psServico).Complete()) return true;
         GravarLog("ConfigurarRecuperacaoServico: configuracao de reinicio nao aplicada pelo systemd", true);
     } catch (const std::exception& e) {
-        GravarLog("ConfigurarRecuperacaoServico: " + plat::ClassNameOf(e) + ": " + e.what(), true);
+        GravarLog("ConfigurarRecuperacaoServico: " + plat::ClassAndMessage(e), true);
     }
     if (!pDialogs) pDialogs = plat::CurrentDialogs();
     // The application's title is its executable's name.

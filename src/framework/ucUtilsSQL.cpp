@@ -159,14 +159,14 @@ bool Simples(const std::string& nome) {
 }
 }  // namespace
 
-bool IsNomeSqlSimples(const std::string& psNome) {
+bool IsNomeSqlSimples(const std::string& psNome, TFormaNomeSql forma) {
     const size_t ponto = psNome.find('.');
-    if (ponto == std::string::npos) return Simples(psNome);
+    if (ponto == std::string::npos || forma == TFormaNomeSql::Simples) return Simples(psNome);
     return Simples(psNome.substr(0, ponto)) && Simples(psNome.substr(ponto + 1));
 }
 
-const std::string& ExigirNomeSql(const std::string& psNome) {
-    if (!IsNomeSqlSimples(psNome)) throw plat::EConvertError("Nome SQL invalido: '" + psNome + "'");
+const std::string& ExigirNomeSql(const std::string& psNome, TFormaNomeSql forma, const std::string& psErro) {
+    if (!IsNomeSqlSimples(psNome, forma)) throw plat::EConvertError(psErro + ": '" + psNome + "'");
     return psNome;
 }
 

@@ -27,10 +27,15 @@ public:
 std::string QuotedStr(const std::string& texto);
 
 // A table or column name that goes into SQL text as it is: letters, digits
-// and underscores, optionally "schema.table" or "table.column" (one dot).
-bool IsNomeSqlSimples(const std::string& psNome);
-// The name unchanged, or plat::EConvertError naming it.
-const std::string& ExigirNomeSql(const std::string& psNome);
+// and underscores, not empty; a qualified one may also be "schema.table" or
+// "table.column" (one dot).
+enum class TFormaNomeSql { Simples, Qualificado };
+bool IsNomeSqlSimples(const std::string& psNome, TFormaNomeSql forma = TFormaNomeSql::Qualificado);
+// The name unchanged, or plat::EConvertError "<psErro>: '<name>'".
+const std::string& ExigirNomeSql(const std::string& psNome, TFormaNomeSql forma = TFormaNomeSql::Qualificado,
+                                 const std::string& psErro = "Nome SQL invalido");
+// The refusal text of the guards on a column name.
+inline constexpr const char* kNomeCampoInvalido = "Nome de campo invalido";
 // The entries of a column list: the runs of letters, digits and underscores,
 // upper-cased ("abp_ds_nsu;ABP_VL_PAGAMENTO" gives two).
 std::vector<std::string> EntradasListaCampos(const std::string& psLista);

@@ -143,7 +143,7 @@ void Tform_configura_conexao::Protegido(const std::function<void()>& handler) {
     try {
         handler();
     } catch (const std::exception& e) {
-        GravarLogErro(plat::ClassNameOf(e) + ": " + e.what());
+        GravarLogErro(plat::ClassAndMessage(e));
         plat::CurrentDialogs()->ShowMessage(e.what(), kTitulo, plat::DialogIcon::Error);
     }
 }

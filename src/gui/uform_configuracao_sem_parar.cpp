@@ -165,7 +165,7 @@ void Tform_configuracao_sem_parar::Protegido(const std::function<void()>& handle
     try {
         handler();
     } catch (const std::exception& e) {
-        GravarLogErro(plat::ClassNameOf(e) + ": " + e.what());
+        GravarLogErro(plat::ClassAndMessage(e));
         plat::CurrentDialogs()->ShowMessage(e.what(), kTitulo, plat::DialogIcon::Error);
     }
 }
@@ -203,7 +203,7 @@ void Tform_configuracao_sem_parar::VerificaServico() {
         podeGerenciar = gerenciador_->CanManage();
     } catch (const std::exception& e) {
         // systemd did not answer: as a manager that cannot be opened.
-        GravarLogErro(plat::ClassNameOf(e) + ": " + e.what());
+        GravarLogErro(plat::ClassAndMessage(e));
     }
     if (!podeGerenciar) {
         plat::CurrentDialogs()->MessageBox(
@@ -215,7 +215,7 @@ void Tform_configuracao_sem_parar::VerificaServico() {
     try {
         estado = gerenciador_->State(kServico);
     } catch (const std::exception& e) {
-        GravarLogErro(plat::ClassNameOf(e) + ": " + e.what());
+        GravarLogErro(plat::ClassAndMessage(e));
         estado = plat::ServiceState::NotInstalled;
     }
     if (estado == plat::ServiceState::NotInstalled) {
@@ -281,7 +281,7 @@ void Tform_configuracao_sem_parar::btnStartClick() {
         reinicios_ = gerenciador_->RestartCount(kServico);
         gerenciador_->Start(kServico);
     } catch (const std::exception& e) {
-        GravarLogErro(plat::ClassNameOf(e) + ": " + e.what());
+        GravarLogErro(plat::ClassAndMessage(e));
         stsMessage->showMessage(QStringLiteral("Falha ao iniciar serviço"));
         return;
     }
@@ -296,7 +296,7 @@ void Tform_configuracao_sem_parar::btnStopClick() {
     try {
         gerenciador_->Stop(kServico);
     } catch (const std::exception& e) {
-        GravarLogErro(plat::ClassNameOf(e) + ": " + e.what());
+        GravarLogErro(plat::ClassAndMessage(e));
         stsMessage->showMessage(QStringLiteral("Falha ao parar serviço"));
         return;
     }
@@ -318,7 +318,7 @@ void Tform_configuracao_sem_parar::tmrServicoTimer() {
         estado = gerenciador_->State(kServico);
         if (iniciando && estado != plat::ServiceState::StartPending) reinicios = gerenciador_->RestartCount(kServico);
     } catch (const std::exception& e) {
-        GravarLogErro(plat::ClassNameOf(e) + ": " + e.what());
+        GravarLogErro(plat::ClassAndMessage(e));
     }
     const plat::ServiceState esperando = iniciando ? plat::ServiceState::StartPending : plat::ServiceState::StopPending;
     if (estado == esperando) {

@@ -396,8 +396,6 @@ private:
 
 // Case-insensitive comparison of names: ASCII and Latin-1 letters.
 bool SameNameIgnoringCase(const std::string& a, const std::string& b);
-// Appends the UTF-8 form of a character (U+FFFD for one that has none).
-void AppendUtf8(std::string& out, char32_t c);
 // The UTF-8 text decoded, every bad byte as U+FFFD.
 std::u32string DecodeUtf8(const std::string& s);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "jsonrest/uJSON.h"
+#include "platform/TextCodec.h"
 
 namespace ujson {
 
@@ -32,7 +33,7 @@ void AppendQuoted(std::string& out, const std::string& s) {
         if (b >= 0x80) {
             // Re-encoded so that bytes that are not UTF-8 print as U+FFFD.
             const char32_t c = DecodeUtf8At(s, i);
-            AppendUtf8(out, c);
+            plat::AppendUtf8(out, c);
             previous = c;
             continue;
         }

@@ -6,6 +6,8 @@
 #include "framework/ucSegredos.h"
 #include "jsonrest/uJSON.h"
 #include "platform/FormatSettings.h"
+#include "platform/JsonBareWord.h"
+#include "platform/TextCodec.h"
 
 namespace ujson {
 
@@ -16,27 +18,7 @@ inline void Append(std::string& out, char32_t c) {
     if (c < 0x80)
         out += static_cast<char>(c);
     else
-        AppendUtf8(out, c);
-}
-
-bool IsTokenDelimiter(char32_t c) {
-    switch (c) {
-        case ',':
-        case ':':
-        case ']':
-        case '}':
-        case '/':
-        case '\\':
-        case '"':
-        case '[':
-        case '{':
-        case ';':
-        case '=':
-        case '#':
-            return true;
-        default:
-            return false;
-    }
+        plat::AppendUtf8(out, c);
 }
 
 bool EqualsAsciiIgnoringCase(const std::string& a, const char* b) {
@@ -136,9 +118,9 @@ char32_t JSONTokener::next(char32_t c) {
     const char32_t n = next();
     if (n != c) {
         std::string message = "Expected ";
-        AppendUtf8(message, c);
+        plat::AppendUtf8(message, c);
         message += " and instead saw ";
-        AppendUtf8(message, n);
+        plat::AppendUtf8(message, n);
         message += ".";
         throw syntaxError(message);
     }
@@ -150,7 +132,7 @@ std::string JSONTokener::next(int n) {
     std::string out;
     size_t i = pos_;
     int k = 0;
-    for (; k < n && i < mySource_.size(); ++k) AppendUtf8(out, DecodeUtf8At(mySource_, i));
+    for (; k < n && i < mySource_.size(); ++k) plat::AppendUtf8(out, DecodeUtf8At(mySource_, i));
     if (n < 0 || k < n || i >= mySource_.size()) throw syntaxError("Substring bounds error");
     pos_ = i;
     myIndex_ += n;
@@ -277,13 +259,13 @@ std::string JSONTokener::nextString(char32_t quote) {
                 } else if (code >= 0xDC00 && code <= 0xDFFF) {
                     code = 0xFFFD;
                 }
-                AppendUtf8(out, code);
+                plat::AppendUtf8(out, code);
                 break;
             }
             case 0:
                 throw syntaxError("Unterminated string");
             default:
-                AppendUtf8(out, c);
+                plat::AppendUtf8(out, c);
         }
     }
 }
@@ -307,7 +289,7 @@ TZObject JSONTokener::nextValue() {
         return std::make_shared<TJSONObject>(*this);
     }
     std::string token;
-    while (c >= 32 && !IsTokenDelimiter(c)) {
+    while (!plat::EndsBareWord(c)) {
         Append(token, c);
         c = next();
     }
@@ -332,7 +314,7 @@ std::string JSONTokener::nextTo(char32_t d) {
             if (c != 0) back();
             break;
         }
-        AppendUtf8(read, c);
+        plat::AppendUtf8(read, c);
     }
     // Blanks and control characters are one byte each in UTF-8.
     size_t b = 0, e = read.size();
@@ -407,7 +389,7 @@ std::string JSONTokener::unescape(const std::string& s) {
             c = static_cast<char32_t>(dehexchar(t[i + 1]) * 16 + dehexchar(t[i + 2]));
             i += 2;
         }
-        AppendUtf8(out, c);
+        plat::AppendUtf8(out, c);
     }
     return out;
 }
@@ -428,7 +410,7 @@ std::string JSONTokener::proximoA(const std::string& where) const {
     const size_t here = static_cast<size_t>(myIndex_ - (overrun_ ? 2 : 1));
     size_t i = pos_;
     for (size_t steps = here - first; steps > 0 && i > 0; --steps) i = StartOfCharBefore(mySource_, i);
-    for (; k < from + 10 && i < mySource_.size(); ++k) AppendUtf8(near, DecodeUtf8At(mySource_, i));
+    for (; k < from + 10 && i < mySource_.size(); ++k) plat::AppendUtf8(near, DecodeUtf8At(mySource_, i));
     return near;
 }
 

@@ -5,6 +5,7 @@
 
 #include "jsonrest/uJSON.h"
 #include "platform/FormatSettings.h"
+#include "platform/TextCodec.h"
 
 namespace ujson {
 
@@ -69,27 +70,6 @@ std::u32string DecodeUtf8(const std::string& s) {
     return out;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c <= 0x10FFFF) {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += "\xEF\xBF\xBD";
-    }
-}
-
 bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
     size_t i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
@@ -114,7 +94,7 @@ int hexDigitValue(char32_t c) {
     if (c >= 'A' && c <= 'F') return static_cast<int>(c - 'A') + 10;
     if (c >= '0' && c <= '9') return static_cast<int>(c - '0');
     std::string text;
-    AppendUtf8(text, c);
+    plat::AppendUtf8(text, c);
     throw plat::EConvertError("'" + text + "' is not a valid integer value");
 }
 

@@ -74,4 +74,7 @@ inline std::string ClassNameOf(const std::exception& e) {
     return "Exception";
 }
 
+// "<class name>: <message>", the form the log lines give an exception in.
+inline std::string ClassAndMessage(const std::exception& e) { return ClassNameOf(e) + ": " + e.what(); }
+
 }  // namespace plat

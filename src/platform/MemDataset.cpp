@@ -129,15 +129,6 @@ FieldValue ConvertFieldValue(const std::string& name, FieldType t, const FieldVa
     return ConvertTo(name, t, value);
 }
 
-namespace {
-
-std::string RightTrim(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
-}  // namespace
-
 // ---- FieldDefList -------------------------------------------------------------
 
 FieldDef& FieldDefList::Add(const std::string& name, FieldType type, int size, bool required) {
@@ -184,7 +175,7 @@ std::string MemField::AsString() const {
     if (std::holds_alternative<std::monostate>(v)) return "";
     if (auto* s = std::get_if<std::string>(&v)) {
         if (IsFloatFieldType(t)) return DecimalTextWithSeparator(*s, FormatSettings().DecimalSeparator);
-        return t == FieldType::ftFixedChar ? RightTrim(*s) : *s;
+        return t == FieldType::ftFixedChar ? RightTrimSpaces(*s) : *s;
     }
     if (auto* i = std::get_if<int64_t>(&v)) return std::to_string(*i);
     if (auto* b = std::get_if<bool>(&v)) return *b ? "True" : "False";

@@ -21,11 +21,6 @@ std::string FoldCase(const std::string& s) {
     return CodePointsToUtf8(cps);
 }
 
-std::string RightTrimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
 std::vector<std::string> SplitNames(const std::string& fields) {
     std::vector<std::string> names;
     size_t start = 0;
@@ -52,7 +47,7 @@ bool Matches(const FieldValue& cell, const Key& key, LocateOptions options) {
     if (!key.text) return cell == key.value;
     std::string a = std::get<std::string>(cell);
     std::string b = std::get<std::string>(key.value);
-    if (key.fixedChar) a = RightTrimmed(std::move(a)), b = RightTrimmed(std::move(b));
+    if (key.fixedChar) a = RightTrimSpaces(std::move(a)), b = RightTrimSpaces(std::move(b));
     if (options.CaseInsensitive) a = FoldCase(a), b = FoldCase(b);
     return options.PartialKey ? a.starts_with(b) : a == b;
 }

@@ -133,12 +133,6 @@ Op Mirror(Op op) {
     }
 }
 
-std::string RightTrimmed(const std::string& s) {
-    size_t n = s.size();
-    while (n > 0 && s[n - 1] == ' ') --n;
-    return s.substr(0, n);
-}
-
 // The literal as it stands in the text, before it meets a field.
 FieldValue RawLiteral(const Token& t) {
     switch (t.kind) {
@@ -283,7 +277,7 @@ private:
             }
             if (std::holds_alternative<std::monostate>(n.literal))
                 throw Syntax("an empty literal for field '" + d.Name + "'");
-            if (n.fixedChar) n.literal = RightTrimmed(std::get<std::string>(n.literal));
+            if (n.fixedChar) n.literal = RightTrimSpaces(std::get<std::string>(n.literal));
             return;
         }
         throw Syntax("field '" + name + "' not found");
@@ -333,7 +327,7 @@ bool Evaluate(const Node& n, const std::vector<FieldValue>& row) {
     if (std::holds_alternative<std::monostate>(cell)) return false;
     if (!n.number && cell.index() != n.literal.index()) return false;
     const int c = n.number      ? CompareNumbers(cell, n.literal)
-                  : n.fixedChar ? Compare(FieldValue(RightTrimmed(std::get<std::string>(cell))), n.literal)
+                  : n.fixedChar ? Compare(FieldValue(RightTrimSpaces(std::get<std::string>(cell))), n.literal)
                                 : Compare(cell, n.literal);
     switch (n.op) {
         case Op::Eq:

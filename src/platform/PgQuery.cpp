@@ -57,11 +57,6 @@ namespace {
 
 const char* kEmptyStatement = "Command text must not be empty";
 
-std::string RightTrim(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
 // "4321.750" -> "4321,75"; "50.00" -> "50" (with ',' as the separator).
 std::string NumericText(std::string s) {
     size_t dot = s.find('.');
@@ -348,7 +343,7 @@ std::string PgField::AsString() const {
     const std::string raw = RawText();
     switch (DataType()) {
         case FieldType::ftFixedChar:
-            return RightTrim(raw);
+            return RightTrimSpaces(raw);
         case FieldType::ftBCD:
             return NumericText(raw);
         case FieldType::ftFloat:

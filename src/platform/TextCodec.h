@@ -16,6 +16,9 @@ size_t DecodeUtf8At(const std::string& s, size_t i, char32_t& cp);
 // Decodes UTF-8 into code points; an invalid byte becomes U+FFFD.
 std::u32string Utf8ToCodePoints(const std::string& s);
 std::string CodePointsToUtf8(const std::u32string& s);
+// Appends the UTF-8 form of a character (U+FFFD for a surrogate or a value
+// above U+10FFFF, which have none).
+void AppendUtf8(std::string& out, char32_t c);
 // Characters outside Windows-1252 become '?'.
 std::string Utf8ToCp1252(const std::string& s);
 std::string Cp1252ToUtf8(const std::string& s);
@@ -23,6 +26,9 @@ std::string Cp1252ToUtf8(const std::string& s);
 // Trims blanks and control characters (code <= 32) at both ends, as the
 // original platform's Trim does.
 std::string Trim(const std::string& s);
+// Drops the spaces (' ' only, not other blanks) at the end: the padding of a
+// char(n) value.
+std::string RightTrimSpaces(std::string s);
 std::string UpperCase(const std::string& s);  // ASCII letters only
 std::string LowerCase(const std::string& s);  // ASCII letters only
 

@@ -53,7 +53,7 @@ void TSistemaScriptBusiness::AtualizaEstruturaBanco(plat::PgConnection& pconexao
         runner.ExecutarAtualizacao();
     } catch (const std::exception& e) {
         // Only what happens before the first script gets here: the loop keeps its own failures.
-        GravarLog("AtualizaEstruturaBanco - scripts nao executados: " + plat::ClassNameOf(e) + ": " + e.what(), true);
+        GravarLog("AtualizaEstruturaBanco - scripts nao executados: " + plat::ClassAndMessage(e), true);
     } catch (...) {
         GravarLog("AtualizaEstruturaBanco - scripts nao executados: erro desconhecido", true);
     }

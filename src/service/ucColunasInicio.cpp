@@ -58,7 +58,7 @@ TResultadoColuna GarantirColuna(plat::PgConnection& conexao, const TColunaInicio
                 true);
         }
     } catch (const std::exception& e) {
-        GravarLog("Coluna " + nome + " nao verificada: " + plat::ClassNameOf(e) + ": " + e.what(), true);
+        GravarLog("Coluna " + nome + " nao verificada: " + plat::ClassAndMessage(e), true);
     }
     return TResultadoColuna::Falhou;
 }

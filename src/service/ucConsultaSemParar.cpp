@@ -21,8 +21,6 @@ namespace {
 const char* kLinhaInicio = "---------------- INICIO ConsultarDadosAbastecimento ----------------";
 const char* kLinhaFim = "---------------- FIM ConsultarDadosAbastecimento ----------------";
 
-std::string Erro(const std::exception& e) { return plat::ClassNameOf(e) + ": " + e.what(); }
-
 // A column read as a 32-bit integer and written back in decimal.
 int Inteiro(const plat::PgQuery& qry, const char* campo) { return plat::StrToInt(qry.FieldByName(campo).AsString()); }
 
@@ -98,7 +96,7 @@ void TServicoThread::ConsultarDadosAbastecimento(const plat::PgQuery& qry, std::
     try {
         d = LerDados(qry);
     } catch (const std::exception& e) {
-        GravarLog("ERRO dados abastecimento -> " + Erro(e), true);
+        GravarLog("ERRO dados abastecimento -> " + plat::ClassAndMessage(e), true);
         GravarLog(kLinhaFim, true);
         return;
     }
@@ -119,12 +117,12 @@ void TServicoThread::ConsultarDadosAbastecimento(const plat::PgQuery& qry, std::
         GravarLog("XML Envio =" + envio, true);
         resposta = PerguntarTerminal(*FHttp, UrlSemParar(d.ip), envio);
     } catch (const plat::EHttpTransportError& e) {
-        GravarLog("EXCEPTION REST Execute -> " + Erro(e), true);
+        GravarLog("EXCEPTION REST Execute -> " + plat::ClassAndMessage(e), true);
         if (TerminalNaoAlcancado(e.CurlCode(), e.StatusLineReceived())) inacessiveis.insert(d.ip);
         GravarLog(kLinhaFim, true);
         return;
     } catch (const std::exception& e) {
-        GravarLog("EXCEPTION REST Execute -> " + Erro(e), true);
+        GravarLog("EXCEPTION REST Execute -> " + plat::ClassAndMessage(e), true);
         GravarLog(kLinhaFim, true);
         return;
     }

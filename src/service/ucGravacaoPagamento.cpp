@@ -12,7 +12,6 @@
 
 namespace {
 
-std::string Erro(const std::exception& e) { return plat::ClassNameOf(e) + ": " + e.what(); }
 
 int Situacao(const std::shared_ptr<const plat::PgResult>& linhas) {
     const int coluna = linhas->FieldIndex("abt_cd_status_sem_parar");
@@ -94,7 +93,7 @@ TResultadoGravacao GravarPagamento(plat::PgConnection& conexao, TAbastecimentoPr
     } catch (const std::exception& e) {
         // Logged while the transaction is still open, then undone; a rollback
         // that failed leaves the session's state unknown.
-        GravarLog("ERRO DB -> " + Erro(e), true);
+        GravarLog("ERRO DB -> " + plat::ClassAndMessage(e), true);
         const bool dados = ErroDosDadosDoAbastecimento(e);
         const bool desfeito = transacao ? transacao->TryRollback() : conexao.Connected();
         if (!desfeito) return TResultadoGravacao::Reiniciar;

@@ -51,7 +51,7 @@ int RegistrarServico(plat::ServiceManager& gerenciador, bool pbInstalar, const s
         }
         return 0;
     } catch (const std::exception& e) {
-        GravarLogErro(plat::ClassNameOf(e) + ": " + e.what());
+        GravarLogErro(plat::ClassAndMessage(e));
         std::fprintf(stderr, "Pumptagio: %s\n", e.what());
         if (!pbSilencioso) plat::CurrentDialogs()->ShowMessage(e.what(), titulo, plat::DialogIcon::Error);
         return 1;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "domain/ucSqlSeguro.h"
+#include "framework/ucUtilsSQL.h"
 #include "platform/Exceptions.h"
 
 TEST(SqlSeguro, Identifiers) {
@@ -17,13 +18,30 @@ TEST(SqlSeguro, Identifiers) {
         {"n\xc3\xa3o", false},
     };
     for (const auto& c : casos) {
-        EXPECT_EQ(IsIdentificadorSql(c.nome), c.aceito) << c.nome;
+        EXPECT_EQ(IsNomeSqlSimples(c.nome, TFormaNomeSql::Simples), c.aceito) << c.nome;
         if (c.aceito) {
-            EXPECT_EQ(ExigirIdentificadorSql(c.nome), c.nome);
+            EXPECT_EQ(ExigirNomeSql(c.nome, TFormaNomeSql::Simples, kNomeCampoInvalido), c.nome);
         } else {
-            EXPECT_THROW(ExigirIdentificadorSql(c.nome), plat::EConvertError) << c.nome;
+            EXPECT_THROW(ExigirNomeSql(c.nome, TFormaNomeSql::Simples, kNomeCampoInvalido), plat::EConvertError)
+                << c.nome;
         }
     }
+}
+
+// The refusal names the value, with the text of the guard that refused it.
+TEST(SqlSeguro, RefusalTextsNameTheValue) {
+    auto mensagem = [](auto&& exigir) -> std::string {
+        try {
+            exigir();
+        } catch (const plat::EConvertError& e) {
+            return e.what();
+        }
+        return "";
+    };
+    EXPECT_EQ(mensagem([] { ExigirNomeSql("a b"); }), "Nome SQL invalido: 'a b'");
+    EXPECT_EQ(mensagem([] { ExigirNomeSql("e.nome", TFormaNomeSql::Simples, kNomeCampoInvalido); }),
+              "Nome de campo invalido: 'e.nome'");
+    EXPECT_EQ(ExigirNomeSql("e.nome"), "e.nome");
 }
 
 TEST(SqlSeguro, CodeLists) {
