@@ -112,14 +112,7 @@ std::string UtilsXE::getCampoJsonString(const std::string& psJson, const std::st
     if (json.find(psCampo) == std::string::npos && plat::UpperCase(json).find(campoUpper) == std::string::npos)
         return "";
 
-    std::string result;
-    if (auto object = ParseObject(json)) {
-        for (const auto& [name, value] : object->items()) {
-            const std::string trimmed = plat::Trim(name);
-            if (trimmed == psCampo || plat::UpperCase(trimmed) == campoUpper) result = plat::JsonValueText(value);
-        }
-        return result;
-    }
+    if (auto object = ParseObject(json)) return getCampoJsonValor(*object, psCampo);
     // Not JSON: the value between the name's quote, colon and quote and the
     // next quote that closes an object.
     size_t at = json.find(psCampo);
@@ -129,6 +122,16 @@ std::string UtilsXE::getCampoJsonString(const std::string& psJson, const std::st
     const size_t end = json.find("\"}", start);
     if (end == std::string::npos) return "";
     return json.substr(start, end - start);
+}
+
+std::string UtilsXE::getCampoJsonValor(const plat::Json& objeto, const std::string& psCampo) {
+    const std::string campoUpper = plat::UpperCase(psCampo);
+    std::string result;
+    for (const auto& [name, value] : objeto.items()) {
+        const std::string trimmed = plat::Trim(name);
+        if (trimmed == psCampo || plat::UpperCase(trimmed) == campoUpper) result = plat::JsonValueText(value);
+    }
+    return result;
 }
 
 std::string UtilsXE::getCampoJsonArrayString(const std::string& psJson, const std::string& psCampo, int piIndice,

@@ -28,6 +28,10 @@ public:
     // read through CdsXmlToJson.
     static std::string getCampoJsonString(const std::string& psJson, const std::string& psCampo,
                                           const std::string& psProperty);
+    // The value text of the member psCampo of an object already parsed
+    // (blanks around a name and case aside; the last such member wins); empty
+    // when absent. getCampoJsonString's rule for a member.
+    static std::string getCampoJsonValor(const plat::Json& objeto, const std::string& psCampo);
     // getCampoJsonString of the element at piIndice (-1: the first) of the
     // array psJson; empty past the end or for text that is not an array.
     static std::string getCampoJsonArrayString(const std::string& psJson, const std::string& psCampo, int piIndice,

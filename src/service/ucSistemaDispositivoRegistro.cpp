@@ -136,16 +136,6 @@ std::string MensagemDispositivo(const plat::PgQuery& q) {
 
 const char* kCampoCentral = "SID_CD_SISTEMA_DISPOSITIVO";
 
-// The text of the member named SID_CD_SISTEMA_DISPOSITIVO (blanks around the
-// name and case aside; the last such member wins) of a JSON object; empty
-// when none.
-std::string ValorCentral(const plat::Json& objeto) {
-    std::string valor;
-    for (const auto& [nome, membro] : objeto.items())
-        if (plat::UpperCase(plat::Trim(nome)) == kCampoCentral) valor = plat::JsonValueText(membro);
-    return valor;
-}
-
 // The central code of the registration's answer as UtilsXE::getCampoJsonString
 // reads it (member of "OBJ", else of the answer), taken from the answer the
 // response parsed instead of parsing its text again. Answers of other shapes
@@ -155,11 +145,11 @@ std::string CodigoCentralDaResposta(const std::optional<plat::Json>& json, const
         if (texto.find("\"OBJ\"") == std::string::npos) {
             // Read from the text as it came, whose name must be found there.
             if (plat::UpperCase(texto).find(kCampoCentral) == std::string::npos) return "";
-            return ValorCentral(*json);
+            return UtilsXE::getCampoJsonValor(*json, kCampoCentral);
         }
         const auto obj = json->find("OBJ");
-        if (obj == json->end()) return ValorCentral(*json);
-        if (obj->is_object()) return ValorCentral(*obj);
+        if (obj == json->end()) return UtilsXE::getCampoJsonValor(*json, kCampoCentral);
+        if (obj->is_object()) return UtilsXE::getCampoJsonValor(*obj, kCampoCentral);
     }
     return UtilsXE::getCampoJsonString(texto, kCampoCentral, "OBJ");
 }
