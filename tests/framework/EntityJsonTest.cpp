@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 
+#include "TestEntities.h"
 #include "framework/ucEntity.h"
 #include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
@@ -10,33 +11,6 @@
 #include "platform/MemDataset.h"
 
 namespace {
-
-// One property of each kind the JSON loading knows.
-class TTesteJson : public TEntidade<TTesteJson> {
-public:
-    int Inteiro = 0;
-    std::int64_t Grande = 0;
-    std::string Texto;
-    double Real = 0;
-    bool Ativo = false;
-    TDateTime Momento;
-    TDate Dia;
-    TTime Hora;
-    TBytes Bytes;
-
-    static TMapaEntidade Mapeamento() {
-        return TMapa<TTesteJson>("TTesteJson")
-            .Prop("Inteiro", &TTesteJson::Inteiro)
-            .Prop("Grande", &TTesteJson::Grande)
-            .Prop("Texto", &TTesteJson::Texto)
-            .Prop("Real", &TTesteJson::Real)
-            .Prop("Ativo", &TTesteJson::Ativo)
-            .Prop("Momento", &TTesteJson::Momento)
-            .Prop("Dia", &TTesteJson::Dia)
-            .Prop("Hora", &TTesteJson::Hora)
-            .Prop("Bytes", &TTesteJson::Bytes);
-    }
-};
 
 // The message of what f throws, with its class name in front.
 std::string Erro(const std::function<void()>& f) {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "TestEntities.h"
 #include "framework/ucEntity.h"
 #include "platform/DateTime.h"
 #include "platform/Exceptions.h"
@@ -18,31 +19,19 @@ using plat::ControlClass;
 using testsupport::FakeControl;
 using testsupport::FakeForm;
 
-class TTesteTela : public TEntidade<TTesteTela> {
-public:
-    int Codigo = -1;
-    std::int64_t Grande = -1;
-    std::string Nome = "antes";
-    double Valor = -1;
-    bool Ativo = false;
-    TDateTime Momento = TDateTime(1);
-    TDate Dia = TDate(1);
-    TTime Hora = TTime(0.25);
-    TBytes Foto;
-
-    static TMapaEntidade Mapeamento() {
-        return TMapa<TTesteTela>("TTesteTela")
-            .Prop("Codigo", &TTesteTela::Codigo)
-            .Prop("Grande", &TTesteTela::Grande)
-            .Prop("Nome", &TTesteTela::Nome)
-            .Prop("Valor", &TTesteTela::Valor)
-            .Prop("Ativo", &TTesteTela::Ativo)
-            .Prop("Momento", &TTesteTela::Momento)
-            .Prop("Dia", &TTesteTela::Dia)
-            .Prop("Hora", &TTesteTela::Hora)
-            .Prop("Foto", &TTesteTela::Foto);
-    }
-};
+// The start values of the window tests: no case's window gives one of them,
+// so a property the window leaves alone shows it.
+TTesteJson Antes() {
+    TTesteJson e;
+    e.Inteiro = -1;
+    e.Grande = -1;
+    e.Texto = "antes";
+    e.Real = -1;
+    e.Momento = TDateTime(1);
+    e.Dia = TDate(1);
+    e.Hora = TTime(0.25);
+    return e;
+}
 
 plat::TDateTime Data(int a, int m, int d, int h = 0, int n = 0) {
     plat::DateTimeParts p;
@@ -50,7 +39,7 @@ plat::TDateTime Data(int a, int m, int d, int h = 0, int n = 0) {
     return plat::EncodeDateTime(p);
 }
 
-void Preencher(TTesteTela& e, const std::string& prop, const FakeForm& form) {
+void Preencher(TTesteJson& e, const std::string& prop, const FakeForm& form) {
     e.getValueDaTela(*e.Mapa().Propriedade(prop), form);
 }
 
@@ -62,21 +51,21 @@ TEST(EntityTela, PrefixosNaOrdem) {
         std::string esperado;
     };
     const std::vector<Caso> casos = {
-        {{"edtNOME", "fra_NOME", "edt_NOME", "cmp_NOME"}, "cmp_NOME"},
-        {{"edtNOME", "fra_NOME", "edt_NOME"}, "edt_NOME"},
-        {{"edtNOME", "fra_NOME"}, "fra_NOME"},
-        {{"edtNOME"}, "edtNOME"},
-        {{"edtnome"}, "edtnome"},
-        {{"CMP_Nome", "edtNOME"}, "CMP_Nome"},
-        {{"NOME", "edt__NOME", "lbl_NOME"}, "antes"},
+        {{"edtTEXTO", "fra_TEXTO", "edt_TEXTO", "cmp_TEXTO"}, "cmp_TEXTO"},
+        {{"edtTEXTO", "fra_TEXTO", "edt_TEXTO"}, "edt_TEXTO"},
+        {{"edtTEXTO", "fra_TEXTO"}, "fra_TEXTO"},
+        {{"edtTEXTO"}, "edtTEXTO"},
+        {{"edttexto"}, "edttexto"},
+        {{"CMP_Texto", "edtTEXTO"}, "CMP_Texto"},
+        {{"TEXTO", "edt__TEXTO", "lbl_TEXTO"}, "antes"},
         {{}, "antes"},
     };
     for (const auto& caso : casos) {
         FakeForm form;
         for (const auto& nome : caso.componentes) form.Add(nome, ControlClass::TEdit).text = nome;
-        TTesteTela e;
-        Preencher(e, "Nome", form);
-        EXPECT_EQ(e.Nome, caso.esperado) << ::testing::PrintToString(caso.componentes);
+        auto e = Antes();
+        Preencher(e, "Texto", form);
+        EXPECT_EQ(e.Texto, caso.esperado) << ::testing::PrintToString(caso.componentes);
     }
 }
 
@@ -87,7 +76,7 @@ TEST(EntityTela, CadaLinhaDaTabelaDeComponentes) {
         std::string prop;
         ControlClass classe;
         std::function<void(FakeControl&)> montar;
-        std::function<void(const TTesteTela&)> conferir;
+        std::function<void(const TTesteJson&)> conferir;
         std::string descricao;
     };
     auto texto = [](std::string t) { return [t](FakeControl& c) { c.text = t; }; };
@@ -98,61 +87,61 @@ TEST(EntityTela, CadaLinhaDaTabelaDeComponentes) {
         };
     };
     auto editValue = [](std::optional<std::string> v) { return [v](FakeControl& c) { c.editValue = v; }; };
-    auto codigo = [](int n) { return [n](const TTesteTela& e) { EXPECT_EQ(e.Codigo, n); }; };
-    auto grande = [](std::int64_t n) { return [n](const TTesteTela& e) { EXPECT_EQ(e.Grande, n); }; };
-    auto nome = [](std::string s) { return [s](const TTesteTela& e) { EXPECT_EQ(e.Nome, s); }; };
-    auto real = [](double d) { return [d](const TTesteTela& e) { EXPECT_DOUBLE_EQ(e.Valor, d); }; };
+    auto inteiro = [](int n) { return [n](const TTesteJson& e) { EXPECT_EQ(e.Inteiro, n); }; };
+    auto grande = [](std::int64_t n) { return [n](const TTesteJson& e) { EXPECT_EQ(e.Grande, n); }; };
+    auto cadeia = [](std::string s) { return [s](const TTesteJson& e) { EXPECT_EQ(e.Texto, s); }; };
+    auto real = [](double d) { return [d](const TTesteJson& e) { EXPECT_DOUBLE_EQ(e.Real, d); }; };
     const plat::TDateTime quando = Data(2024, 2, 29, 13, 45);
     const std::vector<Caso> casos = {
         // Integers.
-        {"Codigo", ControlClass::TcxCurrencyEdit, valor(5.0), codigo(5), "currency 5.0"},
-        {"Codigo", ControlClass::TcxCurrencyEdit, valor(-12.0, 0), codigo(-12), "currency -12"},
-        {"Codigo", ControlClass::TcxSpinEdit, valor(7), codigo(7), "spin 7"},
-        {"Codigo", ControlClass::TcxSpinEdit, valor(2.5), codigo(2), "spin 2.5 half to even"},
-        {"Codigo", ControlClass::TcxRadioGroup, editValue("3"), codigo(3), "radio 3"},
-        {"Codigo", ControlClass::TcxRadioGroup, editValue("S"), codigo(0), "radio not a number"},
-        {"Codigo", ControlClass::TcxRadioGroup, editValue(std::nullopt), codigo(0), "radio null"},
-        {"Codigo", ControlClass::TEdit, texto("42"), codigo(42), "edit 42"},
-        {"Codigo", ControlClass::TEdit, texto("abc"), codigo(0), "edit abc"},
-        {"Codigo", ControlClass::TEdit, texto(""), codigo(0), "edit empty"},
-        {"Codigo", ControlClass::TMaskEdit, texto("9"), codigo(-1), "mask edit: not for integers"},
+        {"Inteiro", ControlClass::TcxCurrencyEdit, valor(5.0), inteiro(5), "currency 5.0"},
+        {"Inteiro", ControlClass::TcxCurrencyEdit, valor(-12.0, 0), inteiro(-12), "currency -12"},
+        {"Inteiro", ControlClass::TcxSpinEdit, valor(7), inteiro(7), "spin 7"},
+        {"Inteiro", ControlClass::TcxSpinEdit, valor(2.5), inteiro(2), "spin 2.5 half to even"},
+        {"Inteiro", ControlClass::TcxRadioGroup, editValue("3"), inteiro(3), "radio 3"},
+        {"Inteiro", ControlClass::TcxRadioGroup, editValue("S"), inteiro(0), "radio not a number"},
+        {"Inteiro", ControlClass::TcxRadioGroup, editValue(std::nullopt), inteiro(0), "radio null"},
+        {"Inteiro", ControlClass::TEdit, texto("42"), inteiro(42), "edit 42"},
+        {"Inteiro", ControlClass::TEdit, texto("abc"), inteiro(0), "edit abc"},
+        {"Inteiro", ControlClass::TEdit, texto(""), inteiro(0), "edit empty"},
+        {"Inteiro", ControlClass::TMaskEdit, texto("9"), inteiro(-1), "mask edit: not for integers"},
         {"Grande", ControlClass::TcxCurrencyEdit, valor(5e12), grande(5000000000000), "int64 currency"},
         {"Grande", ControlClass::TEdit, texto("9000000000"), grande(9000000000), "int64 edit"},
         {"Grande", ControlClass::TEdit, texto("x"), grande(0), "int64 edit abc"},
         // Texts.
-        {"Nome", ControlClass::TEdit, texto("abc"), nome("abc"), "edit"},
-        {"Nome", ControlClass::TEdit, texto(""), nome(""), "empty edit"},
-        {"Nome", ControlClass::TMaskEdit, texto("12.345-678"), nome("12.345-678"), "mask edit"},
-        {"Nome", ControlClass::TcxMaskEdit, texto("(11) 5555"), nome("(11) 5555"), "cx mask edit"},
-        {"Nome", ControlClass::TcxLookupComboBox, editValue("17"), nome("17"), "lookup"},
-        {"Nome", ControlClass::TcxLookupComboBox, editValue(std::nullopt), nome(""), "lookup null"},
-        {"Nome", ControlClass::TcxCurrencyEdit, valor(12.6, 0), nome("13"), "currency 0 places"},
-        {"Nome", ControlClass::TcxCurrencyEdit, valor(12.5, 0), nome("12"), "currency 0 places, half to even"},
-        {"Nome", ControlClass::TcxCurrencyEdit, valor(12.6, 2), nome("antes"), "currency 2 places"},
-        {"Nome", ControlClass::TcxSpinEdit, valor(3), nome("antes"), "spin: not for texts"},
+        {"Texto", ControlClass::TEdit, texto("abc"), cadeia("abc"), "edit"},
+        {"Texto", ControlClass::TEdit, texto(""), cadeia(""), "empty edit"},
+        {"Texto", ControlClass::TMaskEdit, texto("12.345-678"), cadeia("12.345-678"), "mask edit"},
+        {"Texto", ControlClass::TcxMaskEdit, texto("(11) 5555"), cadeia("(11) 5555"), "cx mask edit"},
+        {"Texto", ControlClass::TcxLookupComboBox, editValue("17"), cadeia("17"), "lookup"},
+        {"Texto", ControlClass::TcxLookupComboBox, editValue(std::nullopt), cadeia(""), "lookup null"},
+        {"Texto", ControlClass::TcxCurrencyEdit, valor(12.6, 0), cadeia("13"), "currency 0 places"},
+        {"Texto", ControlClass::TcxCurrencyEdit, valor(12.5, 0), cadeia("12"), "currency 0 places, half to even"},
+        {"Texto", ControlClass::TcxCurrencyEdit, valor(12.6, 2), cadeia("antes"), "currency 2 places"},
+        {"Texto", ControlClass::TcxSpinEdit, valor(3), cadeia("antes"), "spin: not for texts"},
         // Floats.
-        {"Valor", ControlClass::TcxCurrencyEdit, valor(3.25), real(3.25), "currency"},
-        {"Valor", ControlClass::TEdit, texto("1,5"), real(1.5), "edit, process separator"},
-        {"Valor", ControlClass::TEdit, texto("1.5"), real(0), "edit, other separator"},
-        {"Valor", ControlClass::TEdit, texto("abc"), real(0), "edit abc"},
-        {"Valor", ControlClass::TcxSpinEdit, valor(3), real(-1), "spin: not for floats"},
+        {"Real", ControlClass::TcxCurrencyEdit, valor(3.25), real(3.25), "currency"},
+        {"Real", ControlClass::TEdit, texto("1,5"), real(1.5), "edit, process separator"},
+        {"Real", ControlClass::TEdit, texto("1.5"), real(0), "edit, other separator"},
+        {"Real", ControlClass::TEdit, texto("abc"), real(0), "edit abc"},
+        {"Real", ControlClass::TcxSpinEdit, valor(3), real(-1), "spin: not for floats"},
         // Dates and times.
         {"Momento", ControlClass::TcxDateEdit, [&](FakeControl& c) { c.date = quando; },
-         [&](const TTesteTela& e) { EXPECT_DOUBLE_EQ(e.Momento, quando); }, "date edit"},
+         [&](const TTesteJson& e) { EXPECT_DOUBLE_EQ(e.Momento, quando); }, "date edit"},
         {"Momento", ControlClass::TEdit, texto("29/02/2024 13:45"),
-         [&](const TTesteTela& e) { EXPECT_DOUBLE_EQ(e.Momento, quando); }, "edit"},
+         [&](const TTesteJson& e) { EXPECT_DOUBLE_EQ(e.Momento, quando); }, "edit"},
         {"Dia", ControlClass::TEdit, texto("29/02/2024"),
-         [&](const TTesteTela& e) { EXPECT_DOUBLE_EQ(e.Dia, Data(2024, 2, 29)); }, "date from edit"},
+         [&](const TTesteJson& e) { EXPECT_DOUBLE_EQ(e.Dia, Data(2024, 2, 29)); }, "date from edit"},
         {"Hora", ControlClass::TcxDateEdit, [](FakeControl& c) { c.date = 0.5; },
-         [](const TTesteTela& e) { EXPECT_DOUBLE_EQ(e.Hora, 0.5); }, "time from date edit"},
-        {"Dia", ControlClass::TMaskEdit, texto("29/02/2024"), [](const TTesteTela& e) { EXPECT_DOUBLE_EQ(e.Dia, 1); },
+         [](const TTesteJson& e) { EXPECT_DOUBLE_EQ(e.Hora, 0.5); }, "time from date edit"},
+        {"Dia", ControlClass::TMaskEdit, texto("29/02/2024"), [](const TTesteJson& e) { EXPECT_DOUBLE_EQ(e.Dia, 1); },
          "mask edit: not for dates"},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.prop + ": " + caso.descricao);
         FakeForm form;
         caso.montar(form.Add("edt_" + caso.prop, caso.classe));
-        TTesteTela e;
+        auto e = Antes();
         Preencher(e, caso.prop, form);
         caso.conferir(e);
     }
@@ -162,17 +151,17 @@ TEST(EntityTela, CadaLinhaDaTabelaDeComponentes) {
 // the error names the property instead of truncating.
 TEST(EntityTela, InteiroDeValorFracionarioFalha) {
     for (const auto& [prop, v] : std::vector<std::pair<std::string, double>>{
-             {"Codigo", 5.5}, {"Codigo", 3e9}, {"Grande", 0.25}, {"Grande", 1e19}}) {
+             {"Inteiro", 5.5}, {"Inteiro", 3e9}, {"Grande", 0.25}, {"Grande", 1e19}}) {
         FakeForm form;
         form.Add("cmp_" + prop, ControlClass::TcxCurrencyEdit).value = v;
-        TTesteTela e;
+        auto e = Antes();
         try {
             Preencher(e, prop, form);
             ADD_FAILURE() << prop << " " << v;
         } catch (const plat::EConvertError& err) {
             EXPECT_NE(std::string(err.what()).find("property " + prop), std::string::npos) << err.what();
         }
-        EXPECT_EQ(e.Codigo, -1);
+        EXPECT_EQ(e.Inteiro, -1);
         EXPECT_EQ(e.Grande, -1);
     }
 }
@@ -181,7 +170,7 @@ TEST(EntityTela, EditVazioParaDataFalha) {
     for (const std::string prop : {"Momento", "Dia", "Hora"}) {
         FakeForm form;
         form.Add("edt_" + prop, ControlClass::TEdit).text = "";
-        TTesteTela e;
+        auto e = Antes();
         EXPECT_THROW(Preencher(e, prop, form), plat::EConvertError) << prop;
     }
 }
@@ -194,17 +183,17 @@ TEST(EntityTela, BooleanoIntocadoEBytesRecusados) {
     chk.text = "True";
     chk.value = 1;
     chk.editValue = "1";
-    TTesteTela e;
+    auto e = Antes();
     Preencher(e, "Ativo", form);
     EXPECT_FALSE(e.Ativo);
     e.Ativo = true;
     Preencher(e, "Ativo", form);
     EXPECT_TRUE(e.Ativo);
 
-    Preencher(e, "Foto", form);  // no component: nothing
-    form.Add("edtFOTO", ControlClass::TEdit);
+    Preencher(e, "Bytes", form);  // no component: nothing
+    form.Add("edtBYTES", ControlClass::TEdit);
     try {
-        Preencher(e, "Foto", form);
+        Preencher(e, "Bytes", form);
         ADD_FAILURE();
     } catch (const plat::Exception& err) {
         EXPECT_STREQ(err.what(), "Tipo não suportado");
@@ -213,19 +202,19 @@ TEST(EntityTela, BooleanoIntocadoEBytesRecusados) {
 
 TEST(EntityTela, CarregarConteudoDaTelaPreencheTodas) {
     FakeForm form;
-    form.Add("edt_CODIGO", ControlClass::TcxSpinEdit).value = 9;
+    form.Add("edt_INTEIRO", ControlClass::TcxSpinEdit).value = 9;
     form.Add("edt_GRANDE", ControlClass::TEdit).text = "77";
-    form.Add("cmp_NOME", ControlClass::TcxLookupComboBox).editValue = "Posto";
-    form.Add("edtVALOR", ControlClass::TcxCurrencyEdit).value = 10.75;
+    form.Add("cmp_TEXTO", ControlClass::TcxLookupComboBox).editValue = "Posto";
+    form.Add("edtREAL", ControlClass::TcxCurrencyEdit).value = 10.75;
     form.Add("edt_ATIVO", ControlClass::TEdit).text = "1";
     form.Add("fra_MOMENTO", ControlClass::TcxDateEdit).date = Data(2025, 1, 2, 3, 4);
     form.Add("edt_DIA", ControlClass::TEdit).text = "05/06/2025";
-    TTesteTela e;
+    auto e = Antes();
     e.CarregarConteudoDaTela(form);
-    EXPECT_EQ(e.Codigo, 9);
+    EXPECT_EQ(e.Inteiro, 9);
     EXPECT_EQ(e.Grande, 77);
-    EXPECT_EQ(e.Nome, "Posto");
-    EXPECT_DOUBLE_EQ(e.Valor, 10.75);
+    EXPECT_EQ(e.Texto, "Posto");
+    EXPECT_DOUBLE_EQ(e.Real, 10.75);
     EXPECT_FALSE(e.Ativo);
     EXPECT_DOUBLE_EQ(e.Momento, Data(2025, 1, 2, 3, 4));
     EXPECT_DOUBLE_EQ(e.Dia, Data(2025, 6, 5));

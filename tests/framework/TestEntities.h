@@ -1,6 +1,7 @@
 #pragma once
 // Entity classes of the framework's tests (names of their own, so they never
 // meet the station's entities in one program).
+#include <cstdint>
 #include <string>
 
 #include "framework/ucEntity.h"
@@ -104,5 +105,35 @@ public:
             .Prop("c_money", &TTesteTipos::c_money, FieldName("c_money"))
             .Prop("c_bytea", &TTesteTipos::c_bytea, FieldName("c_bytea"))
             .Prop("c_char", &TTesteTipos::c_char, FieldName("c_char"));
+    }
+};
+
+// One property of each kind an entity can hold, for the tests of loading,
+// marshalling and reading the window; every value starts empty, and a test
+// that needs other start values sets them. The JSON tests' messages carry its
+// name.
+class TTesteJson : public TEntidade<TTesteJson> {
+public:
+    int Inteiro = 0;
+    std::int64_t Grande = 0;
+    std::string Texto;
+    double Real = 0;
+    bool Ativo = false;
+    TDateTime Momento;
+    TDate Dia;
+    TTime Hora;
+    TBytes Bytes;
+
+    static TMapaEntidade Mapeamento() {
+        return TMapa<TTesteJson>("TTesteJson")
+            .Prop("Inteiro", &TTesteJson::Inteiro)
+            .Prop("Grande", &TTesteJson::Grande)
+            .Prop("Texto", &TTesteJson::Texto)
+            .Prop("Real", &TTesteJson::Real)
+            .Prop("Ativo", &TTesteJson::Ativo)
+            .Prop("Momento", &TTesteJson::Momento)
+            .Prop("Dia", &TTesteJson::Dia)
+            .Prop("Hora", &TTesteJson::Hora)
+            .Prop("Bytes", &TTesteJson::Bytes);
     }
 };
