@@ -1,39 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "TestEntities.h"
 #include "framework/ucEntity.h"
 #include "platform/DateTime.h"
 #include "platform/FormatSettings.h"
 #include "platform/MemDataset.h"
 
 namespace {
-
-class TTesteEscrita : public TEntidade<TTesteEscrita> {
-public:
-    int Inteiro = 0;
-    int Negativo = 0;
-    std::int64_t Grande = 0;
-    std::string Texto;
-    double Real = 0;
-    bool Ativo = false;
-    TDateTime Momento;
-    TDate Dia;
-    TTime Hora;
-    TBytes Bytes;
-
-    static TMapaEntidade Mapeamento() {
-        return TMapa<TTesteEscrita>("TTesteEscrita")
-            .Prop("Inteiro", &TTesteEscrita::Inteiro)
-            .Prop("Negativo", &TTesteEscrita::Negativo)
-            .Prop("Grande", &TTesteEscrita::Grande)
-            .Prop("Texto", &TTesteEscrita::Texto)
-            .Prop("Real", &TTesteEscrita::Real)
-            .Prop("Ativo", &TTesteEscrita::Ativo)
-            .Prop("Momento", &TTesteEscrita::Momento)
-            .Prop("Dia", &TTesteEscrita::Dia)
-            .Prop("Hora", &TTesteEscrita::Hora)
-            .Prop("Bytes", &TTesteEscrita::Bytes);
-    }
-};
 
 // Only the integers, the text and the dates of the first example.
 class TTesteZeros : public TEntidade<TTesteZeros> {
@@ -71,29 +44,29 @@ TEST(EntityEscrita, ZerosNegativesAndEmptiesWriteOnlyTheDateTime) {
 TEST(EntityEscrita, EachKindByItsRule) {
     struct Caso {
         const char* nome;
-        std::function<void(TTesteEscrita&)> preparar;
+        std::function<void(TTesteJson&)> preparar;
         std::string esperado;
     };
     const std::string base = R"("REAL":0,"ATIVO":false,"MOMENTO":"30/12/1899 00:00:00","HORA":"00:00:00")";
     const std::vector<Caso> casos = {
-        {"empty object", [](TTesteEscrita&) {}, "{" + base + "}"},
+        {"empty object", [](TTesteJson&) {}, "{" + base + "}"},
         {"integer 1 and 64-bit above 0",
-         [](TTesteEscrita& e) {
+         [](TTesteJson& e) {
              e.Inteiro = 1;
              e.Grande = 9000000000;
          },
          R"({"INTEIRO":1,"GRANDE":9000000000,)" + base + "}"},
         {"negative integers left out",
-         [](TTesteEscrita& e) {
-             e.Negativo = -1;
+         [](TTesteJson& e) {
+             e.Inteiro = -1;
              e.Grande = -3;
          },
          "{" + base + "}"},
-        {"text with quote and accent", [](TTesteEscrita& e) { e.Texto = "a\"é"; }, R"({"TEXTO":"a\"é",)" + base + "}"},
-        {"float in the general form with a point", [](TTesteEscrita& e) { e.Real = 0.29 * 100; },
+        {"text with quote and accent", [](TTesteJson& e) { e.Texto = "a\"é"; }, R"({"TEXTO":"a\"é",)" + base + "}"},
+        {"float in the general form with a point", [](TTesteJson& e) { e.Real = 0.29 * 100; },
          R"({"REAL":29,"ATIVO":false,"MOMENTO":"30/12/1899 00:00:00","HORA":"00:00:00"})"},
         {"dates, time and Boolean",
-         [](TTesteEscrita& e) {
+         [](TTesteJson& e) {
              e.Ativo = true;
              e.Momento = Data(2026, 12, 14, 20, 30, 5);
              e.Dia = Data(2026, 12, 14);
@@ -101,21 +74,21 @@ TEST(EntityEscrita, EachKindByItsRule) {
          },
          R"({"REAL":0,"ATIVO":true,"MOMENTO":"14/12/2026 20:30:05","DIA":"14/12/2026","HORA":"07:08:09"})"},
         {"bytes left out",
-         [](TTesteEscrita& e) {
+         [](TTesteJson& e) {
              e.Bytes = {1, 2};
          },
          "{" + base + "}"},
     };
     plat::FormatSettings().DecimalSeparator = ',';
     for (const auto& c : casos) {
-        TTesteEscrita e;
+        TTesteJson e;
         c.preparar(e);
         EXPECT_EQ(e.ToString(), c.esperado) << c.nome;
     }
 }
 
 TEST(EntityEscrita, SeparatorsComeFromTheProcessFormat) {
-    TTesteEscrita e;
+    TTesteJson e;
     e.Momento = Data(2026, 1, 2, 3, 4, 5);
     plat::FormatSettings().DateSeparator = '-';
     const std::string texto = e.ToString();

@@ -109,9 +109,9 @@ public:
 };
 
 // One property of each kind an entity can hold, for the tests of loading,
-// marshalling and reading the window; every value starts empty, and a test
-// that needs other start values sets them. The JSON tests' messages carry its
-// name.
+// writing and marshalling an entity and of reading it from a window; every
+// value starts empty, and a test that needs other start values sets them.
+// The JSON tests' messages carry its name.
 class TTesteJson : public TEntidade<TTesteJson> {
 public:
     int Inteiro = 0;
