@@ -12,6 +12,7 @@
 #include "platform/Exceptions.h"
 
 namespace plat {
+class HttpClient;
 class MemDataset;
 class PgConnection;
 class ServiceManager;
@@ -89,7 +90,9 @@ std::string LerIniServidor(const std::string& chave, const std::string& padrao, 
 // ---- Host, network and service probes (never throw) ----------------------
 std::string GetIpLocal();
 std::string GetNomeComputador();
-std::string GetIpExterno();
+// The address the outside world sees, asked of the lookup service through
+// `http` (null: a plain libcurl client).
+std::string GetIpExterno(plat::HttpClient* http = nullptr);
 std::string GetMacAddress(int piIndice);
 bool IsConectadoInternet();
 std::string GetServiceNameByExe(const std::string& psExe);

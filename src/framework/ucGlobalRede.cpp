@@ -36,7 +36,7 @@ std::string GetNomeComputador() {
     }
 }
 
-std::string GetIpExterno() {
+std::string GetIpExterno(plat::HttpClient* http) {
     try {
         plat::HttpRequest req;
         req.url = UrlIpExterno();
@@ -44,7 +44,8 @@ std::string GetIpExterno() {
         req.readTimeoutMs = 2000;
         req.useProxy = true;  // an outside service: the station's proxy applies
         req.endsOnStop = true;
-        plat::HttpResponse resp = plat::HttpClient().Execute(req);
+        plat::HttpClient padrao;
+        plat::HttpResponse resp = (http ? *http : padrao).Execute(req);
         if (resp.status < 200 || resp.status >= 300) return "";
         return plat::Trim(resp.body);
     } catch (...) {

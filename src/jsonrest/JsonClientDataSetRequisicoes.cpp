@@ -296,6 +296,28 @@ void VerificarEnvio(const TJsonClientDataSet& ds) {
 // the program, reported before anything is sent.
 plat::MemField& CampoChave(const TJsonClientDataSet& ds) { return ds.FieldByName(ds.NomeChavePrimaria()); }
 
+// Sends the rows in `texto` and loads the answer back into them (not as a
+// first load) when the request went through with some text; `retorno`
+// keeps the answer's text. A keyed dataset sends its `request`, built with
+// its body, by `enviar` (Requisitar cleans the body first, Request sends it
+// as built); the others send the packet form to the routine and `funcao`.
+bool EnviarLinhas(TJsonClientDataSet& ds, std::string& retorno, plat::RestRequest* request,
+                  bool (TJsonConnection::*enviar)(plat::RestRequest&), const std::string& texto,
+                  const std::string& funcao) {
+    TJsonConnection& conexao = *ds.JsonConnection();
+    bool resultado;
+    std::optional<plat::Json> json;
+    if (request) {
+        resultado = (conexao.*enviar)(*request);
+        retorno = Conteudo(*request);
+        json = JsonDaResposta(*request);
+    } else {
+        resultado = conexao.Requisitar(texto, ds.Rotina(), funcao, retorno, json);
+    }
+    if (resultado && !retorno.empty()) Carregar(ds, json, false);
+    return resultado;
+}
+
 }  // namespace
 
 bool TJsonClientDataSet::ApplyUpdates(const std::string& pFuncao) {
@@ -313,26 +335,17 @@ bool TJsonClientDataSet::ApplyUpdates(const std::string& pFuncao) {
     }
     const std::string texto = plat::WriteJson(dados);
 
-    TJsonConnection& conexao = *JsonConnection();
-    bool resultado;
-    std::optional<plat::Json> json;
+    std::unique_ptr<plat::RestRequest> request;
     if (comChave) {
         const plat::MemField& chave = CampoChave(*this);
-        std::unique_ptr<plat::RestRequest> request;
         if (ChaveVazia(chave)) {
             request = NovaRequisicao(RestRequestMethod::rmPOST, Rotina());
         } else {
             request = NovaRequisicao(RestRequestMethod::rmPUT, Rotina(), "id", chave.AsString());
         }
         request->AddBody(texto, kJson);
-        resultado = conexao.Requisitar(*request);
-        Retorno_ = Conteudo(*request);
-        json = JsonDaResposta(*request);
-    } else {
-        resultado = conexao.Requisitar(texto, Rotina(), pFuncao, Retorno_, json);
     }
-    if (resultado && !Retorno_.empty()) Carregar(*this, json, false);
-    return resultado;
+    return EnviarLinhas(*this, Retorno_, request.get(), &TJsonConnection::Requisitar, texto, pFuncao);
 }
 
 bool TJsonClientDataSet::ApplyUpdatesAll(const std::string& pFuncao) {
@@ -340,21 +353,13 @@ bool TJsonClientDataSet::ApplyUpdatesAll(const std::string& pFuncao) {
     std::string texto;
     getJSON(texto, false);
 
-    TJsonConnection& conexao = *JsonConnection();
-    bool resultado;
-    std::optional<plat::Json> json;
+    std::unique_ptr<plat::RestRequest> request;
     if (TemChavePrimaria()) {
-        std::unique_ptr<plat::RestRequest> request = NovaRequisicao(RestRequestMethod::rmPOST, Rotina());
+        request = NovaRequisicao(RestRequestMethod::rmPOST, Rotina());
         // Sent as built: no declared content type, no cleaning of empty texts.
         request->AddBody(texto, "");
-        resultado = conexao.Request(*request);
-        Retorno_ = Conteudo(*request);
-        json = JsonDaResposta(*request);
-    } else {
-        resultado = conexao.Requisitar(texto, Rotina(), pFuncao, Retorno_, json);
     }
-    if (resultado && !Retorno_.empty()) Carregar(*this, json, false);
-    return resultado;
+    return EnviarLinhas(*this, Retorno_, request.get(), &TJsonConnection::Request, texto, pFuncao);
 }
 
 // ---- Removing ---------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
 #include "platform/HostInfo.h"
+#include "platform/HttpClient.h"
 #include "platform/Paths.h"
 #include "support/FakeServiceManager.h"
 #include "support/LogCapture.h"
@@ -218,6 +219,61 @@ TEST(HostProbes, NeverThrowAndKeepTheirForms) {
 TEST(HostProbes, GetIpExternoIsEmptyWhenTheServiceCannotBeReached) {
     setenv("PUMPTAGIO_URL_IP_EXTERNO", "http://127.0.0.1:9/", 1);
     EXPECT_EQ(GetIpExterno(), "");
+    unsetenv("PUMPTAGIO_URL_IP_EXTERNO");
+}
+
+// The HTTP client handed in carries the lookup as the probe builds it (the
+// station's proxy, short limits, ended on a stop), and only a 2xx answer
+// gives an address, trimmed.
+TEST(HostProbes, GetIpExternoAsksTheHttpClientHandedIn) {
+    struct Gravador : plat::HttpClient {
+        std::vector<plat::HttpRequest> enviados;
+        long status = 200;
+        std::string corpo;
+        bool falhar = false;
+        plat::HttpResponse Execute(const plat::HttpRequest& request) override {
+            enviados.push_back(request);
+            if (falhar) throw plat::EHttpTransportError("Connection refused", 7, false, false);
+            plat::HttpResponse resposta;
+            resposta.status = status;
+            resposta.body = corpo;
+            return resposta;
+        }
+    };
+    struct Caso {
+        long status;
+        std::string corpo;
+        bool falhar;
+        std::string esperado;
+    } casos[] = {
+        {200, " 203.0.113.7\r\n", false, "203.0.113.7"},
+        {204, "", false, ""},
+        {301, "203.0.113.7", false, ""},
+        {503, "203.0.113.7", false, ""},
+        {0, "", true, ""},
+    };
+    setenv("PUMPTAGIO_URL_IP_EXTERNO", "https://ip.servico.invalid/", 1);
+    for (const Caso& c : casos) {
+        Gravador http;
+        http.status = c.status;
+        http.corpo = c.corpo;
+        http.falhar = c.falhar;
+        EXPECT_EQ(GetIpExterno(&http), c.esperado) << c.status;
+        ASSERT_EQ(http.enviados.size(), 1u);
+        const plat::HttpRequest& enviado = http.enviados[0];
+        EXPECT_EQ(enviado.method, "GET");
+        EXPECT_EQ(enviado.url, "https://ip.servico.invalid/");
+        EXPECT_TRUE(enviado.headers.empty());
+        EXPECT_EQ(enviado.body, "");
+        EXPECT_EQ(enviado.connectTimeoutMs, 2000);
+        EXPECT_EQ(enviado.readTimeoutMs, 2000);
+        EXPECT_EQ(enviado.timeoutMs, 0);
+        EXPECT_EQ(enviado.maxBodyBytes, 0u);
+        EXPECT_FALSE(enviado.followRedirects);
+        EXPECT_TRUE(enviado.useProxy);
+        EXPECT_EQ(enviado.proxy, "");
+        EXPECT_TRUE(enviado.endsOnStop);
+    }
     unsetenv("PUMPTAGIO_URL_IP_EXTERNO");
 }
 
