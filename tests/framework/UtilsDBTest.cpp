@@ -17,6 +17,7 @@
 #include "support/LogCapture.h"
 #include "support/PgTestDatabase.h"
 #include "support/SilentListener.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -141,7 +142,9 @@ TEST_F(UtilsDBTest, AServerThatNeverAnswersCostsOneAttempt) {
 
 TEST_F(UtilsDBTest, AServerStartedDuringTheAttemptsIsReached) {
     const std::string porta = PortaLivre();
-    const std::string pasta = "/tmp/pumptagio-pg-retry-" + std::to_string(getpid());
+    // A folder of its own: runs in PID namespaces of their own share process ids.
+    const testsupport::TempDir dir;
+    const std::string pasta = dir.path() + "/pg";
     const std::string script = testsupport::SourceDir() + "/scripts/pg-throwaway";
     pausa->aoPausar = [&](int n) {
         if (n == 2) {

@@ -247,8 +247,8 @@ TEST_F(JcdsTest, LoopGoesToTheFirstRowAndBack) {
 // ---- Base64 file helpers -------------------------------------------------------
 
 TEST(JcdsBase64, EncodesInLinesOf76AndDecodesToAFile) {
-    const auto dir = std::filesystem::temp_directory_path() / ("jcds_b64_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const testsupport::TempDir pasta;
+    const std::filesystem::path dir = pasta.path();
     const std::string origem = (dir / "origem.bin").string(), destino = (dir / "destino.bin").string();
     std::string bytes;
     for (int i = 0; i < 100; ++i) bytes += static_cast<char>(i * 7);
@@ -266,7 +266,6 @@ TEST(JcdsBase64, EncodesInLinesOf76AndDecodesToAFile) {
     EXPECT_THROW(TJsonClientDataSet::EncodeStreamToBase64((dir / "nao_existe").string()), plat::EInOutError);
     EXPECT_THROW(TJsonClientDataSet::Decode64StringToStream("@@@", (dir / "x.bin").string()), plat::EConvertError);
     EXPECT_FALSE(std::filesystem::exists(dir / "x.bin"));
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -18,8 +19,11 @@ namespace testsupport {
 namespace {
 int NextNet() {
     static int counter = 0;
-    // pid and a counter spread tests over 127.20.0.0 - 127.249.255.255.
-    return static_cast<int>((getpid() * 7 + counter++) % (230 * 250));
+    // pid and a counter spread tests over 127.20.0.0 - 127.249.255.255; the
+    // test server's port (one per run) moves each run elsewhere, since runs in
+    // PID namespaces of their own share process ids.
+    static const long run = std::atol(PgTestDatabase::Port().c_str());
+    return static_cast<int>((getpid() * 7L + run * 131 + counter++) % (230 * 250));
 }
 }  // namespace
 
