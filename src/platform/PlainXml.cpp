@@ -1,18 +1,33 @@
 #include "platform/PlainXml.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace plat {
 
 namespace {
 
-bool NameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool NameChar(char c) { return NameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
-bool Blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-// Printable ASCII that the writer copies as it stands and the parser reads as text.
-bool TextChar(char c) { return c >= 0x20 && c <= 0x7E && c != '<' && c != '>' && c != '&'; }
-bool ValueChar(char c) { return TextChar(c) && c != '"' && c != '\''; }
+// Classes of the characters, looked up once per byte.
+enum : unsigned char { kInicioNome = 1, kNome = 2, kBranco = 4, kTexto = 8, kValor = 16 };
+
+constexpr std::array<unsigned char, 256> MontarClasses() {
+    std::array<unsigned char, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        const bool letra = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+        const bool nome = letra || (c >= '0' && c <= '9') || c == '-' || c == '.';
+        // Printable ASCII that the writer copies as it stands and the parser reads as text.
+        const bool texto = c >= 0x20 && c <= 0x7E && c != '<' && c != '>' && c != '&';
+        t[static_cast<size_t>(c)] = static_cast<unsigned char>(
+            (letra ? kInicioNome : 0) | (nome ? kNome : 0) |
+            (c == ' ' || c == '\t' || c == '\n' || c == '\r' ? kBranco : 0) | (texto ? kTexto : 0) |
+            (texto && c != '"' && c != '\'' ? kValor : 0));
+    }
+    return t;
+}
+constexpr std::array<unsigned char, 256> kClasses = MontarClasses();
+
+bool De(char c, unsigned char classe) { return (kClasses[static_cast<unsigned char>(c)] & classe) != 0; }
 
 // The library indents at most this many levels.
 constexpr int kMaxLevels = 30;
@@ -47,14 +62,19 @@ public:
 
 private:
     bool At(char c) const { return i_ < s_.size() && s_[i_] == c; }
-    void SkipBlanks() {
-        while (i_ < s_.size() && Blank(s_[i_])) ++i_;
+    // Past the characters of `classe` from the current one on.
+    void Skip(unsigned char classe) {
+        const char* p = s_.data() + i_;
+        const char* const fim = s_.data() + s_.size();
+        while (p != fim && De(*p, classe)) ++p;
+        i_ = static_cast<size_t>(p - s_.data());
     }
+    void SkipBlanks() { Skip(kBranco); }
 
     std::string_view NcName() {
         const size_t inicio = i_;
-        if (i_ >= s_.size() || !NameStart(s_[i_])) return {};
-        while (i_ < s_.size() && NameChar(s_[i_])) ++i_;
+        if (i_ >= s_.size() || !De(s_[i_], kInicioNome)) return {};
+        Skip(kNome);
         return s_.substr(inicio, i_ - inicio);
     }
 
@@ -95,7 +115,7 @@ private:
         if (!At('"') && !At('\'')) return false;
         const char aspa = s_[i_++];
         const size_t inicio = i_;
-        while (i_ < s_.size() && ValueChar(s_[i_])) ++i_;
+        Skip(kValor);
         if (!At(aspa)) return false;
         a.value = s_.substr(inicio, i_ - inicio);
         ++i_;
@@ -187,16 +207,13 @@ private:
             return EndTag(nome);  // text after the elements is refused here
         }
         const size_t inicio = i_;
-        bool soBrancos = true;
-        while (i_ < s_.size() && TextChar(s_[i_])) {
-            soBrancos = soBrancos && s_[i_] == ' ';
-            ++i_;
-        }
+        Skip(kTexto);
         const std::string_view texto = s_.substr(inicio, i_ - inicio);
         if (texto.empty()) {
             out_ += "/>";
         } else {
-            if (soBrancos || texto.find("]]>") != std::string_view::npos) return false;
+            if (texto.find_first_not_of(' ') == std::string_view::npos || texto.find("]]>") != std::string_view::npos)
+                return false;
             elements_[indice].text = texto;
             out_ += '>';
             out_ += texto;
@@ -231,6 +248,7 @@ private:
 std::optional<PlainXml> PlainXml::Read(std::string_view text) {
     PlainXml doc;
     doc.formatted_.reserve(text.size() + text.size() / 2);
+    doc.elements_.reserve(32);
     if (!Reader(text, doc.formatted_, doc.elements_).Document()) return std::nullopt;
     return doc;
 }
