@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "platform/XmlDocument.h"
+
 namespace plat {
 
 namespace {
@@ -246,6 +248,8 @@ private:
 }  // namespace
 
 std::optional<PlainXml> PlainXml::Read(std::string_view text) {
+    // Past the library's size limit the answer is refused there; so it must be here.
+    if (text.size() > XmlDocument::kMaxBytes) return std::nullopt;
     PlainXml doc;
     doc.formatted_.reserve(text.size() + text.size() / 2);
     doc.elements_.reserve(32);

@@ -11,7 +11,7 @@
 //   or holding one text that is not all blanks, or holding elements only;
 //   no declaration, comment, CDATA, processing instruction, reference,
 //   duplicate attribute name or reserved/empty namespace name; at most 30
-//   levels. Any other text gives nullopt: the caller takes XmlDocument,
+//   levels; at most XmlDocument::kMaxBytes. Any other text gives nullopt: the caller takes XmlDocument,
 //   whose errors and output stay the reference.
 // - For a text taken, `formatted` is what XmlDocument::Parse(text).Write()
 //   gives, and FirstText what FirstElement(name)->text gives ("" when none).

@@ -53,6 +53,8 @@ TEST(PlainXmlTest, LeavesEverythingElseToTheLibrary) {
     std::string fundo;
     for (int i = 0; i < 31; ++i) fundo += "<n>";
     for (int i = 0; i < 31; ++i) fundo += "</n>";
+    // Past the library's size limit, where the library refuses it.
+    const std::string grande = "<r>" + std::string(plat::XmlDocument::kMaxBytes, 'x') + "</r>";
     const std::string cases[] = {
         "",
         "<?xml version=\"1.0\"?><r/>",
@@ -102,6 +104,7 @@ TEST(PlainXmlTest, LeavesEverythingElseToTheLibrary) {
         "<r",
         "<r/",
         fundo,
+        grande,
     };
     for (const auto& c : cases) EXPECT_FALSE(plat::PlainXml::Read(c).has_value()) << c;
 }
