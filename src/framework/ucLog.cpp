@@ -176,7 +176,14 @@ std::string_view CarimboLog() {
 std::string LinhaLogLimitada(const std::string& prefixo, std::string_view inicio, size_t tamanhoConteudo,
                              size_t limite) {
     const size_t tamanho = prefixo.size() + tamanhoConteudo;
-    if (tamanho <= limite) return prefixo + std::string(inicio.substr(0, tamanhoConteudo));
+    if (tamanho <= limite) {
+        // One allocation: the line may be as long as a whole answer.
+        std::string linha;
+        linha.reserve(tamanho);
+        linha += prefixo;
+        linha.append(inicio.substr(0, tamanhoConteudo));
+        return linha;
+    }
     size_t corte = std::min(limite - std::min(prefixo.size(), limite), inicio.size());
     // A character the cut would split is left out whole: back to its first
     // byte when the bytes before the cut do not complete it.

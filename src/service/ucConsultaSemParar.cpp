@@ -10,6 +10,7 @@
 #include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
 #include "platform/HttpClient.h"
+#include "platform/PlainXml.h"
 #include "platform/XmlDocument.h"
 #include "service/ucEnvelopeSemParar.h"
 #include "service/ucGravacaoPagamento.h"
@@ -47,7 +48,7 @@ TDadosAbastecimentoSemParar LerDados(const plat::PgQuery& qry) {
 // Asks the terminal and reads its answer. A transport failure throws
 // EHttpTransportError; an HTTP 500 answer throws ERESTException and one that
 // is not XML EXmlError, as the platform's REST client would. The answer is
-// parsed once: the logged form and the two fields come from that document.
+// read once: the logged form and the two fields come from that reading.
 TRespostaSemParar PerguntarTerminal(plat::HttpClient& http, const std::string& url, const std::string& corpo) {
     plat::HttpRequest req;
     req.method = "POST";
@@ -66,6 +67,12 @@ TRespostaSemParar PerguntarTerminal(plat::HttpClient& http, const std::string& u
     GravarLog("HTTP StatusCode=" + std::to_string(resp.status), true);
     GravarLog("HTTP StatusText=" + resp.reason, true);
     GravarLog(LinhaRetorno(resp.body), true);
+    // A plain answer (the usual one) is read and indented without libxml2,
+    // to the same text; any other goes to the library.
+    if (const auto simples = plat::PlainXml::Read(resp.body)) {
+        GravarLog(LinhaRetorno(simples->Formatted()), true);
+        return LerRespostaSemParar(*simples);
+    }
     const bool declaracao = plat::XmlDocument::HasDeclaration(resp.body);
     const plat::XmlDocument doc = plat::XmlDocument::Parse(resp.body);
     std::string().swap(resp.body);  // the body is not needed beside its document

@@ -6,6 +6,7 @@
 #include "framework/ucMd5.h"
 #include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
+#include "platform/PlainXml.h"
 #include "platform/XmlDocument.h"
 
 namespace {
@@ -159,6 +160,14 @@ TRespostaSemParar LerRespostaSemParar(const plat::XmlDocument& doc) {
     TRespostaSemParar r;
     r.codigoResposta = Texto(doc.FirstElement("a:codigoResposta"));
     r.nsuSemParar = Texto(doc.FirstElement("a:nsuSemParar"));
+    r.temNsu = !r.nsuSemParar.empty();
+    return r;
+}
+
+TRespostaSemParar LerRespostaSemParar(const plat::PlainXml& doc) {
+    TRespostaSemParar r;
+    r.codigoResposta = doc.FirstText("a:codigoResposta");
+    r.nsuSemParar = doc.FirstText("a:nsuSemParar");
     r.temNsu = !r.nsuSemParar.empty();
     return r;
 }

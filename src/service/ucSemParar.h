@@ -8,6 +8,7 @@
 #include "framework/ucLog.h"
 
 namespace plat {
+class PlainXml;
 class XmlDocument;
 }
 
@@ -107,6 +108,7 @@ struct TRespostaSemParar {
 // Throws EXmlError when `xml` is not a well-formed document.
 TRespostaSemParar LerRespostaSemParar(const std::string& xml);
 TRespostaSemParar LerRespostaSemParar(const plat::XmlDocument& doc);
+TRespostaSemParar LerRespostaSemParar(const plat::PlainXml& doc);
 
 // Whether a transport failure means the terminal was not reached at all
 // (libcurl 6 or 7: name not resolved, refused or unreachable; 28: time-out
