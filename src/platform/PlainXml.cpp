@@ -20,10 +20,10 @@ constexpr std::array<unsigned char, 256> MontarClasses() {
         const bool nome = letra || (c >= '0' && c <= '9') || c == '-' || c == '.';
         // Printable ASCII that the writer copies as it stands and the parser reads as text.
         const bool texto = c >= 0x20 && c <= 0x7E && c != '<' && c != '>' && c != '&';
-        t[static_cast<size_t>(c)] = static_cast<unsigned char>(
-            (letra ? kInicioNome : 0) | (nome ? kNome : 0) |
-            (c == ' ' || c == '\t' || c == '\n' || c == '\r' ? kBranco : 0) | (texto ? kTexto : 0) |
-            (texto && c != '"' && c != '\'' ? kValor : 0));
+        t[static_cast<size_t>(c)] =
+            static_cast<unsigned char>((letra ? kInicioNome : 0) | (nome ? kNome : 0) |
+                                       (c == ' ' || c == '\t' || c == '\n' || c == '\r' ? kBranco : 0) |
+                                       (texto ? kTexto : 0) | (texto && c != '"' && c != '\'' ? kValor : 0));
     }
     return t;
 }

@@ -148,8 +148,9 @@ TEST_F(UtilsDBTest, AServerStartedDuringTheAttemptsIsReached) {
     const std::string script = testsupport::SourceDir() + "/scripts/pg-throwaway";
     pausa->aoPausar = [&](int n) {
         if (n == 2) {
-            ASSERT_EQ(std::system(("mkdir -p " + pasta + " && chmod 755 " + pasta + " && " + script + " start " +
-                                   pasta + " " + porta + " >/dev/null 2>&1")
+            // The server's own user must reach its folder.
+            ASSERT_EQ(std::system(("chmod 755 " + dir.path() + " && mkdir -p " + pasta + " && chmod 755 " + pasta +
+                                   " && " + script + " start " + pasta + " " + porta + " >/dev/null 2>&1")
                                       .c_str()),
                       0);
         }

@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const TRespostaSemParar plain = LerRespostaSemParar(*simples);
             FUZZ_CHECK(plain.codigoResposta == resposta.codigoResposta);
             FUZZ_CHECK(plain.nsuSemParar == resposta.nsuSemParar);
-            for (const char* nome : {"s:Envelope", "s:Body", "statusPagamentoResponse", "a:result", "a:validador", "b", "a:b"}) {
+            for (const char* nome :
+                 {"s:Envelope", "s:Body", "statusPagamentoResponse", "a:result", "a:validador", "b", "a:b"}) {
                 const auto e = doc.FirstElement(nome);
                 FUZZ_CHECK(simples->FirstText(nome) == (e ? e->text : std::string()));
             }
