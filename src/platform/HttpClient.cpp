@@ -78,18 +78,11 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
-// As Trim (blanks and control characters off both ends), in place: no copy
-// of every header line.
-std::string_view Trimmed(std::string_view s) {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-    return s;
-}
-
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     auto* sink = static_cast<Sink*>(user);
     size_t n = size * count;
-    const std::string_view line = Trimmed(std::string_view(data, n));
+    // Trimmed in place: no copy of every header line.
+    const std::string_view line = TrimView(std::string_view(data, n));
     if (line.substr(0, 5) == "HTTP/") {
         // A new status line (after a redirect or a 100): start over.
         sink->statusLine = true;
@@ -98,7 +91,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
         size_t sp2 = sp1 == std::string::npos ? std::string::npos : line.find(' ', sp1 + 1);
         sink->response->reason = sp2 == std::string::npos ? "" : std::string(line.substr(sp2 + 1));
     } else if (size_t colon = line.find(':'); colon != std::string::npos) {
-        sink->response->headers.emplace_back(Trimmed(line.substr(0, colon)), Trimmed(line.substr(colon + 1)));
+        sink->response->headers.emplace_back(TrimView(line.substr(0, colon)), TrimView(line.substr(colon + 1)));
         // A body of announced size is held in one allocation, not grown by doubling.
         const auto& [name, value] = sink->response->headers.back();
         int64_t announced = 0;

@@ -180,15 +180,10 @@ std::string PgResult::Text(int r, int c) const {
 }
 
 int PgResult::FieldIndex(const std::string& name) const {
-    // ASCII letters in either case, as LowerCase takes them, without a copy
-    // per column: a row's fields are looked up by name on every read.
-    auto minuscula = [](char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; };
+    // Without a copy per column: a row's fields are looked up by name on every read.
     for (int c = 0; c < FieldCount(); ++c) {
         const char* campo = PQfname(res_, c);
-        if (!campo) continue;
-        size_t i = 0;
-        while (i < name.size() && campo[i] != 0 && minuscula(campo[i]) == minuscula(name[i])) ++i;
-        if (i == name.size() && campo[i] == 0) return c;
+        if (campo && SameTextAscii(campo, name)) return c;
     }
     return -1;
 }

@@ -3,6 +3,7 @@
 // of the stations' systems: settings files may still be written in it, and
 // the validator of the terminal exchange is computed over its bytes.
 #include <string>
+#include <string_view>
 
 namespace plat {
 
@@ -26,11 +27,15 @@ std::string Cp1252ToUtf8(const std::string& s);
 // Trims blanks and control characters (code <= 32) at both ends, as the
 // original platform's Trim does.
 std::string Trim(const std::string& s);
+// The same, as a view into `s`: no copy.
+std::string_view TrimView(std::string_view s);
 // Drops the spaces (' ' only, not other blanks) at the end: the padding of a
 // char(n) value.
 std::string RightTrimSpaces(std::string s);
 std::string UpperCase(const std::string& s);  // ASCII letters only
 std::string LowerCase(const std::string& s);  // ASCII letters only
+// Equal once both are LowerCase'd, without the copies.
+bool SameTextAscii(std::string_view a, std::string_view b);
 
 // Characters, not bytes: each valid UTF-8 sequence counts once, each byte
 // that starts no valid sequence counts once on its own.

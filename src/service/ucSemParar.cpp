@@ -156,20 +156,24 @@ std::string MontarEnvelopeSemParar(const TDadosAbastecimentoSemParar& d, const s
            "</soapenv:Body>" + "</soapenv:Envelope>";
 }
 
-TRespostaSemParar LerRespostaSemParar(const plat::XmlDocument& doc) {
+namespace {
+// The answer's two fields, from `texto(nome)`: the text of the first element so named.
+template <class Texto>
+TRespostaSemParar Campos(Texto texto) {
     TRespostaSemParar r;
-    r.codigoResposta = Texto(doc.FirstElement("a:codigoResposta"));
-    r.nsuSemParar = Texto(doc.FirstElement("a:nsuSemParar"));
+    r.codigoResposta = texto("a:codigoResposta");
+    r.nsuSemParar = texto("a:nsuSemParar");
     r.temNsu = !r.nsuSemParar.empty();
     return r;
 }
+}  // namespace
+
+TRespostaSemParar LerRespostaSemParar(const plat::XmlDocument& doc) {
+    return Campos([&](const char* nome) { return Texto(doc.FirstElement(nome)); });
+}
 
 TRespostaSemParar LerRespostaSemParar(const plat::PlainXml& doc) {
-    TRespostaSemParar r;
-    r.codigoResposta = doc.FirstText("a:codigoResposta");
-    r.nsuSemParar = doc.FirstText("a:nsuSemParar");
-    r.temNsu = !r.nsuSemParar.empty();
-    return r;
+    return Campos([&](const char* nome) { return doc.FirstText(nome); });
 }
 
 TRespostaSemParar LerRespostaSemParar(const std::string& xml) {
