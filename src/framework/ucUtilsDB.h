@@ -4,11 +4,13 @@
 // caller names itself by an origin that goes into the log, owns the
 // connection it gets and frees it itself.
 //
-// Retries: up to 10 attempts, 3000 ms apart, while no server answers (refused,
-// unreachable, time-out, socket missing) or the server is starting up; any
-// other answer of a server (wrong database, wrong password) and a host name
-// that does not resolve end the attempts at once. The decision is taken on
-// the last address tried, never on message text.
+// Retries: up to 10 attempts, 3000 ms apart, while nothing listens at the
+// address (refused, unreachable, socket missing) or the server is starting
+// up. A connect that timed out is one attempt: a server that let it time out
+// is asked once. Any other answer of a server (wrong database, wrong
+// password) and a host name that does not resolve end the attempts at once.
+// The decision is taken from libpq's message for the last address tried
+// (plat::ClassifyConnectFailure).
 #include <functional>
 #include <memory>
 #include <string>

@@ -162,8 +162,11 @@ public:
     // Pipeline steps, public for the tests that pin them.
     void AjustarTimeout(plat::RestRequest& RestRequest) const;
     std::string MontarUrlBase(const plat::RestRequest& RestRequest);
-    // Whether the host of the URL resolves (the host alone: scheme, user,
-    // port, path, query and fragment are cut); an empty host gives false.
+    // Whether the host text of the URL resolves to an address that is not
+    // the null one. The host text is the URL with its schemes removed, then
+    // everything from its last ':' on, then one final '/': a path with no
+    // port before it stays, so such a URL never resolves (and the connection
+    // turns to the contingency address). An empty host gives false.
     static bool DnsResolvivel(const std::string& Url);
     void ExecutarRequisicao(plat::RestRequest& RestRequest);
     static std::string ObterCorpoRequisicao(const plat::RestRequest& RestRequest);

@@ -129,14 +129,19 @@ std::string FoldCase(const std::string& utf8) {
     return CodePointsToUtf8(cps);
 }
 
+std::string IniFileText(std::string bytes) {
+    size_t marks = 0;
+    while (bytes.compare(marks, 3, "\xEF\xBB\xBF") == 0) marks += 3;
+    bytes.erase(0, marks);
+    return IsValidUtf8(bytes) ? bytes : Cp1252ToUtf8(bytes);
+}
+
 IniFile::IniFile(const std::string& path) : path_(ResolveFileNoCase(path)) {
     std::ifstream in(path_, std::ios::binary);
     if (!in) return;
     std::stringstream ss;
     ss << in.rdbuf();
-    std::string text = ss.str();
-    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
-    if (!IsValidUtf8(text)) text = Cp1252ToUtf8(text);
+    const std::string text = IniFileText(ss.str());
     std::string line;
     for (size_t i = 0; i <= text.size(); ++i) {
         if (i == text.size() || text[i] == '\n') {

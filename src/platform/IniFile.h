@@ -49,6 +49,12 @@ private:
 // NUL: a settings text must stay on its one line.
 void CheckSingleLine(const std::string& text, const std::string& key, const std::string& file);
 
+// The text of a settings file's bytes: every byte-order mark at its start
+// dropped (an editor that adds one to a file that has one leaves two, and
+// the second would hide the first section), then UTF-8, or Windows-1252
+// when the bytes are not valid UTF-8.
+std::string IniFileText(std::string bytes);
+
 // Folds letter case for comparing section and key names.
 std::string FoldCase(const std::string& utf8);
 

@@ -2,12 +2,15 @@
 // placement by field type, the text forms and their messages.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "jsonrest/JsonClientDataSet.h"
 #include "jsonrest/JsonConnection.h"
 #include "jsonrest/JsonDataSource.h"
 #include "platform/DateTime.h"
 #include "platform/Exceptions.h"
 #include "platform/MainThread.h"
+#include "platform/ScopeGuard.h"
 #include "support/TestSupport.h"
 
 using testsupport::MessageOf;
@@ -95,10 +98,15 @@ TEST_F(JcdsCargaTest, EventsRunAroundTheLoadAndMayKeepTheCursor) {
 TEST_F(JcdsCargaTest, TheBusyCursorShowsDuringALoadOnTheMainThread) {
     std::vector<TCursor> cursores;
     SetCursorTela([&](TCursor c) { cursores.push_back(c); });
-    plat::GetMainThread();  // this thread is the main one
+    // A main thread of its own, made here: whatever the tests before it did
+    // with the process-wide one, this thread is the main one.
+    plat::SetMainThread(std::make_shared<plat::MainThread>());
+    const plat::ScopeGuard restaurar([] {
+        plat::SetMainThread(nullptr);
+        SetCursorTela(nullptr);
+    });
     ds.CarregarPacote(R"({"CAM":["A"],"DAD":[1]})", true);
     EXPECT_THROW(ds.CarregarPacote("x", true), plat::Exception);
-    SetCursorTela(nullptr);
     EXPECT_EQ(cursores, (std::vector<TCursor>{TCursor::crHourGlass, TCursor::crDefault, TCursor::crHourGlass,
                                               TCursor::crDefault}));
 }

@@ -42,6 +42,23 @@ TEST(IniFile, ReadsWindows1252Files) {
     EXPECT_EQ(IniFile(path).ReadString("CONFIGURAÇÃO", "NOME", ""), "João");
 }
 
+TEST(IniFile, ByteOrderMarksAtTheStartNeverHideTheFirstSection) {
+    // An editor that adds a mark to a file that has one leaves two: the
+    // section behind them is read, and a key written there is read back.
+    testsupport::TempDir dir;
+    const std::string path = dir.path() + "/PDVService.ini";
+    for (const std::string marks :
+         {"\xEF\xBB\xBF", "\xEF\xBB\xBF\xEF\xBB\xBF", "\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF"}) {
+        SCOPED_TRACE(marks.size() / 3);
+        WriteFile(path, marks + "[BANCO DE DADOS]\r\nIP=10.0.0.9\r\n");
+        IniFile ini(path);
+        EXPECT_EQ(ini.ReadString("BANCO DE DADOS", "IP", ""), "10.0.0.9");
+        ini.WriteString("BANCO DE DADOS", "PORTA", "5433");
+        EXPECT_EQ(ReadFile(path), "[BANCO DE DADOS]\r\nIP=10.0.0.9\r\nPORTA=5433\r\n");
+        EXPECT_EQ(IniFile(path).ReadString("BANCO DE DADOS", "PORTA", ""), "5433");
+    }
+}
+
 TEST(IniFile, WritingKeepsOtherLinesAndAddsMissingOnes) {
     testsupport::TempDir dir;
     const std::string path = dir.path() + "/s.ini";

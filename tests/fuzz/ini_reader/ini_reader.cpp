@@ -19,11 +19,10 @@ namespace {
 
 std::string gFolder;
 
-// Section names as the reader sees them: the text decoded the same way
-// (UTF-8, else Windows-1252), lines cut at LF, "[name]" trimmed.
-std::vector<std::string> SectionsOf(std::string text) {
-    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
-    if (!plat::IsValidUtf8(text)) text = plat::Cp1252ToUtf8(text);
+// Section names as the reader sees them: the text decoded by the reader's
+// own rule, lines cut at LF, "[name]" trimmed.
+std::vector<std::string> SectionsOf(const std::string& bytes) {
+    const std::string text = plat::IniFileText(bytes);
     std::vector<std::string> names;
     size_t start = 0;
     while (start <= text.size()) {
