@@ -13,11 +13,6 @@ using testsupport::WriteFile;
 
 namespace {
 
-const plat::Ed25519KeyPair& Key() {
-    static const plat::Ed25519KeyPair key = plat::GenerateEd25519KeyPair();
-    return key;
-}
-
 std::string Content(size_t size) {
     std::string s(size, '\0');
     unsigned x = 12345;
@@ -32,12 +27,13 @@ std::string Content(size_t size) {
 TEST(Ed25519File, VerifiesTheFileAsItsWholeContent) {
     testsupport::TempDir dir;
     const std::string path = dir.path() + "/Pumptagio";
+    const plat::Ed25519KeyPair key = plat::GenerateEd25519KeyPair();
     const plat::Ed25519KeyPair other = plat::GenerateEd25519KeyPair();
     for (const size_t size : {size_t{0}, size_t{1}, size_t{4096}, size_t{3} * 1024 * 1024 + 7}) {
         SCOPED_TRACE(size);
         const std::string content = Content(size);
         WriteFile(path, content);
-        const std::string sig = plat::SignEd25519(Key().privateKeyPem, content);
+        const std::string sig = plat::SignEd25519(key.privateKeyPem, content);
         std::string flipped = content + "x";
         flipped[flipped.size() / 2] ^= 0x01;
         struct Case {
@@ -55,11 +51,11 @@ TEST(Ed25519File, VerifiesTheFileAsItsWholeContent) {
         for (const auto& c : cases) {
             SCOPED_TRACE(c.name);
             WriteFile(path, c.file);
-            EXPECT_EQ(plat::VerifyEd25519File(Key().publicKeyPem, path, c.signature), c.ok);
-            EXPECT_EQ(plat::VerifyEd25519(Key().publicKeyPem, c.file, c.signature), c.ok);
+            EXPECT_EQ(plat::VerifyEd25519File(key.publicKeyPem, path, c.signature), c.ok);
+            EXPECT_EQ(plat::VerifyEd25519(key.publicKeyPem, c.file, c.signature), c.ok);
         }
     }
-    EXPECT_THROW(plat::VerifyEd25519File(Key().publicKeyPem, dir.path() + "/missing", std::string(64, 'A')),
+    EXPECT_THROW(plat::VerifyEd25519File(key.publicKeyPem, dir.path() + "/missing", std::string(64, 'A')),
                  plat::EInOutError);
     EXPECT_THROW(plat::VerifyEd25519File("not a key", path, std::string(64, 'A')), plat::EConvertError);
 }
@@ -69,14 +65,15 @@ TEST(Ed25519File, VerifiesTheFileAsItsWholeContent) {
 TEST(Ed25519File, AcceptsTheSignatureOfTheOpenSslTool) {
     if (access("/usr/bin/openssl", X_OK) != 0) GTEST_SKIP() << "no openssl command";
     testsupport::TempDir dir;
-    const std::string file = dir.path() + "/Pumptagio", key = dir.path() + "/key.pem";
+    const plat::Ed25519KeyPair key = plat::GenerateEd25519KeyPair();
+    const std::string file = dir.path() + "/Pumptagio", pem = dir.path() + "/key.pem";
     WriteFile(file, Content(1024 * 1024));
-    WriteFile(key, Key().privateKeyPem);
+    WriteFile(pem, key.privateKeyPem);
     const std::string cmd =
-        "/usr/bin/openssl pkeyutl -sign -rawin -inkey '" + key + "' -in '" + file + "' -out '" + file + ".sig'";
+        "/usr/bin/openssl pkeyutl -sign -rawin -inkey '" + pem + "' -in '" + file + "' -out '" + file + ".sig'";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     const std::string sig = ReadFile(file + ".sig");
     EXPECT_EQ(sig.size(), plat::kEd25519SignatureBytes);
-    EXPECT_TRUE(plat::VerifyEd25519File(Key().publicKeyPem, file, sig));
-    EXPECT_EQ(sig, plat::SignEd25519(Key().privateKeyPem, ReadFile(file)));
+    EXPECT_TRUE(plat::VerifyEd25519File(key.publicKeyPem, file, sig));
+    EXPECT_EQ(sig, plat::SignEd25519(key.privateKeyPem, ReadFile(file)));
 }
