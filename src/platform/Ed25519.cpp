@@ -1,10 +1,16 @@
 #include "platform/Ed25519.h"
 
+#include <fcntl.h>
 #include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "platform/Exceptions.h"
@@ -47,6 +53,60 @@ std::string WritePem(EVP_PKEY* key, bool isPrivate) {
     return std::string(data, static_cast<size_t>(n));
 }
 
+bool Verify(EVP_PKEY* key, const unsigned char* message, size_t size, const std::string& signature) {
+    if (signature.size() != kEd25519SignatureBytes) return false;
+    MdCtx ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key) != 1) return false;
+    return EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.data()), signature.size(),
+                            message, size) == 1;
+}
+
+// A file's content mapped read-only for as long as the object lives.
+class MappedFile {
+public:
+    explicit MappedFile(const std::string& path) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) throw EInOutError(Failure("Não foi possível ler", path));
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) {
+            const std::string erro = Failure("Não foi possível ler", path);
+            ::close(fd);
+            throw EInOutError(erro);
+        }
+        size_ = static_cast<size_t>(st.st_size);
+        if (size_ > 0) {
+            void* p = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
+            if (p == MAP_FAILED) {
+                const std::string erro = Failure("Não foi possível mapear", path);
+                ::close(fd);
+                throw EInOutError(erro);
+            }
+            data_ = static_cast<const unsigned char*>(p);
+            // Read once, front to back: the kernel may read ahead.
+            ::madvise(p, size_, MADV_SEQUENTIAL);
+        }
+        ::close(fd);  // the mapping keeps the file
+    }
+    ~MappedFile() {
+        if (data_) ::munmap(const_cast<unsigned char*>(data_), size_);
+    }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    const unsigned char* Data() const {
+        static const unsigned char kEmpty = 0;
+        return data_ ? data_ : &kEmpty;
+    }
+    size_t Size() const { return size_; }
+
+private:
+    static std::string Failure(const char* action, const std::string& path) {
+        return std::string(action) + " " + path + ": " + std::strerror(errno);
+    }
+    const unsigned char* data_ = nullptr;
+    size_t size_ = 0;
+};
+
 }  // namespace
 
 Ed25519KeyPair GenerateEd25519KeyPair() {
@@ -83,11 +143,13 @@ bool IsEd25519PublicKey(const std::string& publicKeyPem) {
 
 bool VerifyEd25519(const std::string& publicKeyPem, const std::string& message, const std::string& signature) {
     PKey key = ReadKey(publicKeyPem, false);
-    if (signature.size() != kEd25519SignatureBytes) return false;
-    MdCtx ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1) return false;
-    return EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.data()), signature.size(),
-                            reinterpret_cast<const unsigned char*>(message.data()), message.size()) == 1;
+    return Verify(key.get(), reinterpret_cast<const unsigned char*>(message.data()), message.size(), signature);
+}
+
+bool VerifyEd25519File(const std::string& publicKeyPem, const std::string& path, const std::string& signature) {
+    PKey key = ReadKey(publicKeyPem, false);
+    const MappedFile file(path);
+    return Verify(key.get(), file.Data(), file.Size(), signature);
 }
 
 }  // namespace plat

@@ -28,4 +28,10 @@ bool IsEd25519PublicKey(const std::string& publicKeyPem);
 // otherwise true exactly when `signature` is a valid signature of `message`.
 bool VerifyEd25519(const std::string& publicKeyPem, const std::string& message, const std::string& signature);
 
+// The same for the whole content of the file at `path`, read through a
+// read-only mapping: an Ed25519 signature covers the message in one piece,
+// and a large file is not copied onto the heap for it. Throws EInOutError
+// when the file cannot be opened or mapped.
+bool VerifyEd25519File(const std::string& publicKeyPem, const std::string& path, const std::string& signature);
+
 }  // namespace plat

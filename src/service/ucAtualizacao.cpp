@@ -4,12 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <vector>
 
 #include "framework/ucConfiguracao.h"
 #include "framework/ucGlobal.h"
@@ -32,6 +36,7 @@ namespace {
 constexpr long kConectarMs = 30000;
 constexpr long kSilencioMs = 60000;
 constexpr size_t kAssinaturaMaxBytes = 4096;
+constexpr size_t kBlocoCopia = 64 * 1024;
 
 std::string ErroSistema(const std::string& acao, const std::string& caminho) {
     return acao + " " + caminho + ": " + std::strerror(errno);
@@ -54,26 +59,32 @@ void SincronizarPasta(const std::string& pasta) {
 
 // Writes `origem` to `destino` as an executable (0755) and flushes it to disk,
 // so the file renamed into place is never a half-written one after a crash.
+// Copied through a fixed buffer: an executable of any size costs no more.
 void CopiarExecutavel(const std::string& origem, const std::string& destino) {
-    const std::string dados = LerArquivo(origem);
+    std::unique_ptr<FILE, int (*)(FILE*)> in(std::fopen(origem.c_str(), "rbe"), std::fclose);
+    if (!in) throw plat::EInOutError(ErroSistema("Não foi possível ler", origem));
     int fd = ::open(destino.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755);
     if (fd < 0) throw plat::EInOutError(ErroSistema("Não foi possível criar", destino));
-    size_t feito = 0;
-    while (feito < dados.size()) {
-        ssize_t n = ::write(fd, dados.data() + feito, dados.size() - feito);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            std::string erro = ErroSistema("Falha ao gravar", destino);
-            ::close(fd);
-            throw plat::EInOutError(erro);
-        }
-        feito += static_cast<size_t>(n);
-    }
-    if (::fchmod(fd, 0755) != 0 || ::fsync(fd) != 0) {
-        std::string erro = ErroSistema("Falha ao gravar", destino);
+    auto falhar = [&](const std::string& erro) {
         ::close(fd);
         throw plat::EInOutError(erro);
+    };
+    std::vector<char> bloco(kBlocoCopia);
+    for (;;) {
+        const size_t lidos = std::fread(bloco.data(), 1, bloco.size(), in.get());
+        if (lidos == 0) {
+            if (std::ferror(in.get())) falhar(ErroSistema("Falha ao ler", origem));
+            break;
+        }
+        size_t feito = 0;
+        while (feito < lidos) {
+            ssize_t n = ::write(fd, bloco.data() + feito, lidos - feito);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) falhar(ErroSistema("Falha ao gravar", destino));
+            feito += static_cast<size_t>(n);
+        }
     }
+    if (::fchmod(fd, 0755) != 0 || ::fsync(fd) != 0) falhar(ErroSistema("Falha ao gravar", destino));
     if (::close(fd) != 0) throw plat::EInOutError(ErroSistema("Falha ao gravar", destino));
 }
 
@@ -141,6 +152,14 @@ TAtualizacaoArquivos TAtualizacaoSistema::Arquivos() const {
 }
 
 std::string TAtualizacaoSistema::LinkPadrao() const { return UrlBaseAtualizacao() + NomeInterno(); }
+
+std::string TAtualizacaoSistema::LinkAssinatura(const std::string& link) {
+    // The first '?' or '#' ends the path: neither may appear unencoded before it.
+    const size_t fimCaminho = std::min(link.find('?'), link.find('#'));
+    std::string out = link;
+    out.insert(std::min(fimCaminho, out.size()), ".sig");
+    return out;
+}
 
 std::string TAtualizacaoSistema::BuscaDado(TTipoVersao tipo) const {
     try {
@@ -245,26 +264,27 @@ bool TAtualizacaoSistema::BaixarEConferir(const TAtualizacaoArquivos& arq, const
         Descartar(arq, "Status HTTP " + std::to_string(resp.status));
         return false;
     }
-    const std::string dados = LerArquivo(arq.Parcial);
-    if (dados.empty()) {
+    const uintmax_t baixados = fs::file_size(arq.Parcial);
+    if (baixados == 0) {
         Descartar(arq, "Arquivo vazio");
         return false;
     }
     const std::string tamanho = plat::Trim(resp.Header("Content-Length"));
-    if (!tamanho.empty() && tamanho != std::to_string(dados.size())) {
-        Descartar(arq, "Download incompleto (" + std::to_string(dados.size()) + " de " + tamanho + " bytes)");
+    if (!tamanho.empty() && tamanho != std::to_string(baixados)) {
+        Descartar(arq, "Download incompleto (" + std::to_string(baixados) + " de " + tamanho + " bytes)");
         return false;
     }
 
-    plat::HttpRequest pedidoAssinatura = Pedido(link + ".sig");
+    const std::string linkAssinatura = LinkAssinatura(link);
+    plat::HttpRequest pedidoAssinatura = Pedido(linkAssinatura);
     pedidoAssinatura.maxBodyBytes = kAssinaturaMaxBytes;
     const plat::HttpResponse assinatura = http.Execute(pedidoAssinatura);
     if (assinatura.status != 200) {
-        Descartar(arq,
-                  "Assinatura nao obtida (" + link + ".sig, status HTTP " + std::to_string(assinatura.status) + ")");
+        Descartar(arq, "Assinatura nao obtida (" + linkAssinatura + ", status HTTP " +
+                           std::to_string(assinatura.status) + ")");
         return false;
     }
-    if (!plat::VerifyEd25519(chave, dados, assinatura.body)) {
+    if (!plat::VerifyEd25519File(chave, arq.Parcial, assinatura.body)) {
         Descartar(arq, "Assinatura invalida");
         return false;
     }

@@ -4,6 +4,8 @@
 // and mandatory, the executable is downloaded, its Ed25519 signature checked
 // against the station's public key, swapped with the running file (the old one
 // kept as the backup) and the process restarted so systemd runs the new file.
+// The download is never held in memory: it streams to a file, is checked
+// through a read-only mapping and copied through a fixed buffer.
 #include <functional>
 #include <string>
 
@@ -68,6 +70,9 @@ public:
     TAtualizacaoArquivos Arquivos() const;
     // UrlBaseAtualizacao + internal name: the link when the row has none.
     std::string LinkPadrao() const;
+    // Where the detached signature of the file at `link` is: ".sig" at the
+    // end of the link's path, before any query or fragment.
+    static std::string LinkAssinatura(const std::string& link);
 
 private:
     std::string BuscaDado(TTipoVersao tipo) const;

@@ -1,8 +1,8 @@
 #include "service/ucEnvelopeSemParar.h"
 
-#include <initializer_list>
+#include <string_view>
+#include <vector>
 
-#include "framework/ucConfiguracao.h"
 #include "platform/XmlDocument.h"
 
 namespace {
@@ -23,7 +23,7 @@ bool NamespaceSimples(const std::string& ns) {
 }
 
 // One element of the request, at its depth; an empty one is self-closed.
-void Elemento(std::string& out, const char* nome, const std::string& valor) {
+void Elemento(std::string& out, std::string_view nome, const std::string& valor) {
     out += "\n        <int:";
     out += nome;
     if (valor.empty()) {
@@ -39,14 +39,17 @@ void Elemento(std::string& out, const char* nome, const std::string& valor) {
 
 }  // namespace
 
-TNamespacesSemParar NamespacesSemParar() { return {NamespaceServicoSemParar(), NamespaceDadosSemParar()}; }
+TNamespacesSemParar NamespacesSemParar() {
+    const TDescricaoServicoSemParar& descricao = DescricaoServicoSemParar();
+    return {descricao.namespaceServico, descricao.namespaceDados};
+}
 
 std::optional<std::string> EscreverEnvelopeDireto(const TDadosAbastecimentoSemParar& d, const std::string& validador,
-                                                  const TNamespacesSemParar& ns) {
-    const std::string encerrante = NumeroEnvelope(d.encerrante), total = NumeroEnvelope(d.total),
-                      pu = NumeroEnvelope(d.pu), litros = NumeroEnvelope(d.litros);
-    for (const std::string* v : {&d.codigosemparar, &d.datahora, &encerrante, &validador, &total, &pu, &litros})
-        if (!Simples(*v)) return std::nullopt;
+                                                  const TNamespacesSemParar& ns,
+                                                  const TDescricaoServicoSemParar& descricao) {
+    const std::vector<TElementoPedido> elementos = ElementosPedidoSemParar(d, validador, descricao);
+    for (const TElementoPedido& e : elementos)
+        if (!Simples(e.valor)) return std::nullopt;
     if (!NamespaceSimples(ns.servico) || !NamespaceSimples(ns.dados)) return std::nullopt;
 
     std::string out;
@@ -55,29 +58,23 @@ std::optional<std::string> EscreverEnvelopeDireto(const TDadosAbastecimentoSemPa
     out += ns.servico;
     out += "\" xmlns:int=\"";
     out += ns.dados;
-    out +=
-        "\">\n  <soapenv:Header/>\n  <soapenv:Body>\n    <tem:statusPagamento>\n"
-        "      <tem:request>";
-    Elemento(out, "codigoEstabelecimento", d.codigosemparar);
-    Elemento(out, "dataFimAbastecimento", d.datahora);
-    Elemento(out, "encerranteVolume", encerrante);
-    Elemento(out, "identificacaoBico", std::to_string(d.bomba));
-    Elemento(out, "identificacaoBomba", std::to_string(d.bomDsReferencia));
-    Elemento(out, "identificacaoTerminal", "1");
-    Elemento(out, "tipoCombustivel", std::to_string(d.codigoAnp));
-    Elemento(out, "validador", validador);
-    Elemento(out, "valorAbastecimento", total);
-    Elemento(out, "valorLitro", pu);
-    Elemento(out, "volume", litros);
-    out +=
-        "\n      </tem:request>\n    </tem:statusPagamento>\n  </soapenv:Body>\n"
-        "</soapenv:Envelope>";
+    out += "\">\n  <soapenv:Header/>\n  <soapenv:Body>\n    <tem:";
+    out += descricao.operacao;
+    out += ">\n      <tem:";
+    out += descricao.parametro;
+    out += '>';
+    for (const TElementoPedido& e : elementos) Elemento(out, e.nome, e.valor);
+    out += "\n      </tem:";
+    out += descricao.parametro;
+    out += ">\n    </tem:";
+    out += descricao.operacao;
+    out += ">\n  </soapenv:Body>\n</soapenv:Envelope>";
     return out;
 }
 
 std::string FormatarEnvelopeLibxml(const TDadosAbastecimentoSemParar& d, const std::string& validador,
-                                   const TNamespacesSemParar& ns) {
-    return plat::XmlDocument::Format(MontarEnvelopeSemParar(d, validador, ns.servico, ns.dados));
+                                   const TNamespacesSemParar& ns, const TDescricaoServicoSemParar& descricao) {
+    return plat::XmlDocument::Format(MontarEnvelopeSemParar(d, validador, ns.servico, ns.dados, descricao));
 }
 
 std::string EnvelopeFormatadoSemParar(const TDadosAbastecimentoSemParar& d, const std::string& validador) {

@@ -8,7 +8,8 @@
 
 #include "service/ucSemParar.h"
 
-// The two namespace settings the envelope declares.
+// The two namespaces the envelope declares; NamespacesSemParar gives the
+// registered description's.
 struct TNamespacesSemParar {
     std::string servico;  // NamespaceServicoSemParar, prefix "tem"
     std::string dados;    // NamespaceDadosSemParar, prefix "int"
@@ -19,12 +20,15 @@ TNamespacesSemParar NamespacesSemParar();
 // when every value and both namespaces are printable ASCII without & < > "
 // and neither namespace is empty or one of XML's reserved names; nullopt
 // otherwise.
-std::optional<std::string> EscreverEnvelopeDireto(const TDadosAbastecimentoSemParar& d, const std::string& validador,
-                                                  const TNamespacesSemParar& ns);
+// The operation, parameter and element names come from `descricao`.
+std::optional<std::string> EscreverEnvelopeDireto(
+    const TDadosAbastecimentoSemParar& d, const std::string& validador, const TNamespacesSemParar& ns,
+    const TDescricaoServicoSemParar& descricao = DescricaoServicoSemParar());
 // The one-line envelope parsed and written indented by libxml2; throws
 // EXmlError when it is not well-formed XML.
 std::string FormatarEnvelopeLibxml(const TDadosAbastecimentoSemParar& d, const std::string& validador,
-                                   const TNamespacesSemParar& ns);
-// The request body for the settings' namespaces: directly when it can be,
-// else through libxml2.
+                                   const TNamespacesSemParar& ns,
+                                   const TDescricaoServicoSemParar& descricao = DescricaoServicoSemParar());
+// The request body with the registered description: directly when it can
+// be, else through libxml2.
 std::string EnvelopeFormatadoSemParar(const TDadosAbastecimentoSemParar& d, const std::string& validador);

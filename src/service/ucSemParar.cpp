@@ -17,8 +17,14 @@ std::string SemVirgula(std::string s) {
     return s;
 }
 
-std::string Elemento(const std::string& nome, const std::string& valor) {
-    return "<int:" + nome + ">" + plat::EscapeXmlText(valor) + "</int:" + nome + ">";
+void Elemento(std::string& out, std::string_view nome, const std::string& valor) {
+    out += "<int:";
+    out += nome;
+    out += '>';
+    out += plat::EscapeXmlText(valor);
+    out += "</int:";
+    out += nome;
+    out += '>';
 }
 
 bool Digito(char c) { return c >= '0' && c <= '9'; }
@@ -78,11 +84,75 @@ bool NumeroDecimal(const std::string& s) {
 
 std::string Texto(const std::optional<plat::XmlElementInfo>& e) { return e ? e->text : std::string(); }
 
+TDescricaoServicoSemParar MontarDescricao() {
+    using Req = statusPagamentoRequest2;
+    using Resp = statusPagamentoResponse2;
+    TDescricaoServicoSemParar d;
+    d.interfaceSoap = "IServicoIntegracaoSTP";
+    d.namespaceServico = NamespaceServicoSemParar();
+    d.codificacao = "utf-8";
+    d.soapActionPadrao = d.namespaceServico + "IServicoIntegracaoSTP/statusPagamento";
+    d.estilo = TEstiloSoap::Documento;
+    d.operacao = "statusPagamento";
+    d.parametro = "request";
+    d.retorno = "result";
+    d.namespaceDados = NamespaceDadosSemParar();
+    d.classes = {{"statusPagamentoRequest2", "statusPagamentoRequest", d.namespaceDados},
+                 {"statusPagamentoRequest", "statusPagamentoRequest", d.namespaceDados},
+                 {"statusPagamentoResponse2", "statusPagamentoResponse", d.namespaceDados},
+                 {"statusPagamentoResponse", "statusPagamentoResponse", d.namespaceDados}};
+    d.pedido = {{"codigoEstabelecimento", &Req::codigoEstabelecimento},
+                {"dataFimAbastecimento", &Req::dataFimAbastecimento},
+                {"encerranteVolume", &Req::encerranteVolume},
+                {"identificacaoBico", &Req::identificacaoBico},
+                {"identificacaoBomba", &Req::identificacaoBomba},
+                {"identificacaoTerminal", &Req::identificacaoTerminal},
+                {"nsuTerminal", &Req::nsuTerminal},
+                {"tipoCombustivel", &Req::tipoCombustivel},
+                {"validador", &Req::validador},
+                {"valorAbastecimento", &Req::valorAbastecimento},
+                {"valorLitro", &Req::valorLitro},
+                {"volume", &Req::volume}};
+    d.resposta = {{"codigoEstabelecimento", &Resp::codigoEstabelecimento},
+                  {"codigoResposta", &Resp::codigoResposta},
+                  {"dataFimAbastecimento", &Resp::dataFimAbastecimento},
+                  {"identificacaoBico", &Resp::identificacaoBico},
+                  {"identificacaoBomba", &Resp::identificacaoBomba},
+                  {"identificacaoTerminal", &Resp::identificacaoTerminal},
+                  {"nsuSemParar", &Resp::nsuSemParar},
+                  {"nsuTerminal", &Resp::nsuTerminal},
+                  {"numCPFCNPJ", &Resp::numCPFCNPJ},
+                  {"tipoCombustivel", &Resp::tipoCombustivel},
+                  {"validador", &Resp::validador},
+                  {"valorAbastecimento", &Resp::valorAbastecimento},
+                  {"volume", &Resp::volume}};
+    return d;
+}
+
+// The answer's two fields: the response type's properties under the prefix
+// the terminal binds to the data namespace (names are compared as written).
+struct TNomesResposta {
+    std::string codigo;
+    std::string nsu;
+};
+
+const TNomesResposta& NomesResposta() {
+    static const TNomesResposta nomes = [] {
+        const auto& resposta = DescricaoServicoSemParar().resposta;
+        return TNomesResposta{"a:" + NomePropriedade(resposta, &statusPagamentoResponse2::codigoResposta),
+                              "a:" + NomePropriedade(resposta, &statusPagamentoResponse2::nsuSemParar)};
+    }();
+    return nomes;
+}
+
 }  // namespace
 
-std::string IServicoIntegracaoSTP::Namespace() { return NamespaceServicoSemParar(); }
-std::string IServicoIntegracaoSTP::SoapAction() { return Namespace() + "IServicoIntegracaoSTP/statusPagamento"; }
-std::string IServicoIntegracaoSTP::DataNamespace() { return NamespaceDadosSemParar(); }
+void RegistrarServicoSemParar() { DescricaoServicoSemParar(); }
+
+const TDescricaoServicoSemParar& DescricaoServicoSemParar() {
+    static const TDescricaoServicoSemParar descricao = MontarDescricao();
+    return descricao;
+}
 
 std::string UrlSemParar(const std::string& ip) { return "http://" + ip + ":1217/?WSDL"; }
 
@@ -136,24 +206,49 @@ std::string NumeroEnvelope(std::string numero) {
     return numero;
 }
 
+std::vector<TElementoPedido> ElementosPedidoSemParar(const TDadosAbastecimentoSemParar& d, const std::string& validador,
+                                                     const TDescricaoServicoSemParar& descricao) {
+    using Req = statusPagamentoRequest2;
+    // Which value each property carries; the description gives names and order.
+    std::pair<TMembroXml<Req>, std::string> valores[] = {
+        {&Req::codigoEstabelecimento, d.codigosemparar},
+        {&Req::dataFimAbastecimento, d.datahora},
+        {&Req::encerranteVolume, NumeroEnvelope(d.encerrante)},
+        {&Req::identificacaoBico, std::to_string(d.bomba)},
+        {&Req::identificacaoBomba, std::to_string(d.bomDsReferencia)},
+        {&Req::identificacaoTerminal, "1"},
+        {&Req::tipoCombustivel, std::to_string(d.codigoAnp)},
+        {&Req::validador, validador},
+        {&Req::valorAbastecimento, NumeroEnvelope(d.total)},
+        {&Req::valorLitro, NumeroEnvelope(d.pu)},
+        {&Req::volume, NumeroEnvelope(d.litros)},
+    };
+    std::vector<TElementoPedido> elementos;
+    elementos.reserve(std::size(valores));
+    for (const auto& p : descricao.pedido)
+        for (auto& [membro, valor] : valores)
+            if (membro == p.membro) {
+                elementos.push_back({p.nome, std::move(valor)});
+                break;
+            }
+    return elementos;
+}
+
 std::string MontarEnvelopeSemParar(const TDadosAbastecimentoSemParar& d, const std::string& validador) {
-    return MontarEnvelopeSemParar(d, validador, NamespaceServicoSemParar(), NamespaceDadosSemParar());
+    const TDescricaoServicoSemParar& descricao = DescricaoServicoSemParar();
+    return MontarEnvelopeSemParar(d, validador, descricao.namespaceServico, descricao.namespaceDados, descricao);
 }
 
 std::string MontarEnvelopeSemParar(const TDadosAbastecimentoSemParar& d, const std::string& validador,
-                                   const std::string& namespaceServico, const std::string& namespaceDados) {
-    return "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:tem=\"" +
-           plat::EscapeXmlText(namespaceServico) + "\" xmlns:int=\"" + plat::EscapeXmlText(namespaceDados) + "\">" +
-           "<soapenv:Header/>" + "<soapenv:Body>" + "<tem:statusPagamento>" + "<tem:request>" +
-           Elemento("codigoEstabelecimento", d.codigosemparar) + Elemento("dataFimAbastecimento", d.datahora) +
-           Elemento("encerranteVolume", NumeroEnvelope(d.encerrante)) +
-           Elemento("identificacaoBico", std::to_string(d.bomba)) +
-           Elemento("identificacaoBomba", std::to_string(d.bomDsReferencia)) +
-           "<int:identificacaoTerminal>1</int:identificacaoTerminal>" +
-           Elemento("tipoCombustivel", std::to_string(d.codigoAnp)) + Elemento("validador", validador) +
-           Elemento("valorAbastecimento", NumeroEnvelope(d.total)) + Elemento("valorLitro", NumeroEnvelope(d.pu)) +
-           Elemento("volume", NumeroEnvelope(d.litros)) + "</tem:request>" + "</tem:statusPagamento>" +
-           "</soapenv:Body>" + "</soapenv:Envelope>";
+                                   const std::string& namespaceServico, const std::string& namespaceDados,
+                                   const TDescricaoServicoSemParar& descricao) {
+    std::string out = "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:tem=\"" +
+                      plat::EscapeXmlText(namespaceServico) + "\" xmlns:int=\"" + plat::EscapeXmlText(namespaceDados) +
+                      "\"><soapenv:Header/><soapenv:Body><tem:" + descricao.operacao + "><tem:" + descricao.parametro +
+                      ">";
+    for (const auto& e : ElementosPedidoSemParar(d, validador, descricao)) Elemento(out, e.nome, e.valor);
+    return out + "</tem:" + descricao.parametro + "></tem:" + descricao.operacao +
+           "></soapenv:Body></soapenv:Envelope>";
 }
 
 namespace {
@@ -161,19 +256,19 @@ namespace {
 template <class Texto>
 TRespostaSemParar Campos(Texto texto) {
     TRespostaSemParar r;
-    r.codigoResposta = texto("a:codigoResposta");
-    r.nsuSemParar = texto("a:nsuSemParar");
+    r.codigoResposta = texto(NomesResposta().codigo);
+    r.nsuSemParar = texto(NomesResposta().nsu);
     r.temNsu = !r.nsuSemParar.empty();
     return r;
 }
 }  // namespace
 
 TRespostaSemParar LerRespostaSemParar(const plat::XmlDocument& doc) {
-    return Campos([&](const char* nome) { return Texto(doc.FirstElement(nome)); });
+    return Campos([&](const std::string& nome) { return Texto(doc.FirstElement(nome)); });
 }
 
 TRespostaSemParar LerRespostaSemParar(const plat::PlainXml& doc) {
-    return Campos([&](const char* nome) { return doc.FirstText(nome); });
+    return Campos([&](const std::string& nome) { return doc.FirstText(nome); });
 }
 
 TRespostaSemParar LerRespostaSemParar(const std::string& xml) {

@@ -141,6 +141,9 @@ bool TServicoSemParar::IniciarThreadServico(int prioridade) {
         ServicoThread->Resume();
         return !ServicoThread->Suspended();
     } catch (const std::exception& e) {
+        // The start then fails with nothing else written anywhere (the host
+        // only ends the process with its start-failure code): this line is
+        // the only account of why the service did not start.
         GravarLogErro(std::string("IniciarThreadServico: ") + e.what());
         return false;
     }

@@ -5,6 +5,9 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -16,9 +19,11 @@
 #include "platform/Ed25519.h"
 #include "support/FileServer.h"
 #include "support/StationRun.h"
+#include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
 using testsupport::FileServer;
+using testsupport::PeakKb;
 using testsupport::ReadFile;
 using testsupport::StationRun;
 using testsupport::WriteFile;
@@ -39,7 +44,8 @@ const std::string kArquivo = "/servicos/Pumptagio";
 
 class SelfUpdateFixture {
 public:
-    SelfUpdateFixture() {
+    // `executable`: another build of the program to run (the release one).
+    explicit SelfUpdateFixture(const std::string& executable = "") : s({}, executable) {
         // No fueling to pay: the cycle is only the version check.
         s.Db().Exec("update abastecimentos set abt_cd_status_sem_parar = 0");
         WriteFile(s.Root() + "/Conf/Pumptagio_atualizacao.pub", StationKey().publicKeyPem);
@@ -122,6 +128,77 @@ TEST(SelfUpdateEndToEnd, SignedNewerMandatoryVersionReplacesTheExecutableAndRuns
         while (i < log.size() && log[i].find(step) == std::string::npos) ++i;
         ASSERT_LT(i, log.size()) << "missing in order: " << step;
     }
+}
+
+// A file server that takes the version in the query string: the signature
+// is asked for beside the file's path, with the same query.
+TEST(SelfUpdateEndToEnd, ALinkWithAQueryUpdatesWithTheSignatureBesideItsPath) {
+    SelfUpdateFixture f;
+    f.Publish(f.novo, StationKey());
+    const std::string link = f.server.Url(kArquivo) + "?versao=26.04.6.0&canal=estavel";
+    f.VersionRow("26.04.6.0", link, true);
+
+    auto& harness = f.s.StartService(1);
+    ASSERT_FALSE(harness.WaitForLine("END", 300).empty()) << f.s.Events();
+    EXPECT_EQ(f.s.StopService(), 0);
+
+    std::smatch run2;
+    const std::string events = f.s.Events();
+    ASSERT_TRUE(std::regex_search(events, run2, std::regex(R"(START run=2 pid=(\d+))"))) << events;
+    EXPECT_EQ(ReadFile(f.Marker()), run2[1].str() + "\n") << "the new executable ran as the restarted service";
+    EXPECT_EQ(ReadFile(f.s.Exe()), f.novo);
+    EXPECT_EQ(ReadFile(f.Backup()), f.original);
+    EXPECT_EQ(f.server.Hits(kArquivo), 1);
+    EXPECT_EQ(f.server.Hits(kArquivo + ".sig"), 1);
+    EXPECT_EQ(f.server.LastTarget(kArquivo), kArquivo + "?versao=26.04.6.0&canal=estavel");
+    EXPECT_EQ(f.server.LastTarget(kArquivo + ".sig"), kArquivo + ".sig?versao=26.04.6.0&canal=estavel");
+    const auto log = f.s.LogMessages();
+    EXPECT_NE(std::find(log.begin(), log.end(), "SistemaGerenciamento - BaixarAtualizacao: " + link), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "SistemaGerenciamento - SubstituirExecutavel - Concluido"), log.end());
+}
+
+// Run by scripts/release-memory: the sanitizer build's allocator keeps freed
+// memory, so the peak is measured on the release executable. An executable
+// of 62 MB is downloaded, checked and copied into place; the service's peak
+// is read until that run ends (it waits 5 s after the copy before it
+// restarts itself).
+TEST(SelfUpdateEndToEnd, ALargeUpdateIsCheckedAndCopiedWithoutAHeapCopy) {
+    const char* exe = std::getenv("PUMPTAGIO_RELEASE_EXE");
+    if (!exe || !*exe) GTEST_SKIP() << "PUMPTAGIO_RELEASE_EXE names no release executable";
+    SelfUpdateFixture f(exe);
+    constexpr size_t kTamanho = 62 * 1000 * 1000;
+    std::string novo = f.novo + "exit 0\n";
+    novo.resize(kTamanho - 1, '#');  // never read: the script has ended
+    novo += '\n';
+    f.Publish(novo, StationKey());
+    f.VersionRow("26.04.6.0", f.server.Url(kArquivo), true);
+
+    auto& harness = f.s.StartService(1);
+    ASSERT_TRUE(f.s.WaitForLog("SistemaGerenciamento - ServicoVerificaAtualizacao - Atualizar Versao"))
+        << f.s.Diagnostics();
+    const pid_t pid = f.s.ServicePid();
+    // Roughly the service before the download (it may have begun).
+    const long antes = PeakKb(pid);
+    long pico = antes;
+    for (int i = 0; i < testsupport::kSafetyNetSeconds * 50; ++i) {
+        const long agora = PeakKb(pid);
+        if (agora < 0) break;
+        pico = std::max(pico, agora);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_FALSE(harness.WaitForLine("END", 300).empty()) << f.s.Events();
+    EXPECT_EQ(f.s.StopService(), 0);
+    EXPECT_TRUE(ReadFile(f.s.Exe()) == novo) << "the large file was put in place";
+    EXPECT_TRUE(ReadFile(f.Marker()).size() > 1) << "and ran";
+
+    ASSERT_GT(antes, 0) << "VmHWM not read";
+    RecordProperty("VmHWM_before_kB", static_cast<int>(antes));
+    RecordProperty("VmHWM_kB", static_cast<int>(pico));
+    std::printf("service VmHWM before the download: %ld kB, over the update of %zu bytes: %ld kB\n", antes, kTamanho,
+                pico);
+    // The file is checked through a mapping of its pages and copied through
+    // a fixed buffer: its pages once at most, beside the service's own 64 MB.
+    EXPECT_LT(pico, static_cast<long>(kTamanho / 1024) + 64 * 1024) << "VmHWM " << pico << " kB";
 }
 
 struct Refused {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "service/ucSemParar.h"
 #include "support/StationRun.h"
 
 namespace fs = std::filesystem;
@@ -104,6 +105,53 @@ TEST(ServiceEndToEnd, ApprovedFuelingIsPaidOnceThenStopsAfterOneMorePass) {
               "Pumptagio|26.04.5.1|false");
     EXPECT_NE(s.Query("select sre_ts_fim from sistema_registro"), "");
     EXPECT_EQ(s.Query("select count(*) from sistema_dispositivo"), "1");
+}
+
+// What the terminal receives for the station's example fueling, byte for
+// byte; its elements are the request type's properties as the service's
+// description names and orders them.
+TEST(ServiceEndToEnd, TheTerminalReceivesTheEnvelopeTheServiceDescriptionNames) {
+    StationRun s;
+    s.MoveSeedTerminals();
+    s.KeepPending("1001");
+    s.StartTerminal(2, "answer=code code=1\n");
+    s.StartService();
+    ASSERT_TRUE(s.WaitForLog("Pagamento nao autorizado / nao pago")) << s.Diagnostics();
+    s.KillService();
+
+    const auto requests = s.Requests(2);
+    ASSERT_GE(requests.size(), 1u);
+    EXPECT_EQ(requests[0]["body"],
+              "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+              "xmlns:tem=\"http://tempuri.org/\" "
+              "xmlns:int=\"http://schemas.datacontract.org/2004/07/IntegracaoSTPService\">\n"
+              "  <soapenv:Header/>\n"
+              "  <soapenv:Body>\n"
+              "    <tem:statusPagamento>\n"
+              "      <tem:request>\n"
+              "        <int:codigoEstabelecimento>77</int:codigoEstabelecimento>\n"
+              "        <int:dataFimAbastecimento>2024-05-01T13:45:10</int:dataFimAbastecimento>\n"
+              "        <int:encerranteVolume>4321.75</int:encerranteVolume>\n"
+              "        <int:identificacaoBico>3</int:identificacaoBico>\n"
+              "        <int:identificacaoBomba>12</int:identificacaoBomba>\n"
+              "        <int:identificacaoTerminal>1</int:identificacaoTerminal>\n"
+              "        <int:tipoCombustivel>320102001</int:tipoCombustivel>\n"
+              "        <int:validador>3FEAB921DF8A3A5EDC9CAF6A8CA89D01</int:validador>\n"
+              "        <int:valorAbastecimento>50.5</int:valorAbastecimento>\n"
+              "        <int:valorLitro>5.05</int:valorLitro>\n"
+              "        <int:volume>10</int:volume>\n"
+              "      </tem:request>\n"
+              "    </tem:statusPagamento>\n"
+              "  </soapenv:Body>\n"
+              "</soapenv:Envelope>");
+
+    const TDescricaoServicoSemParar& descricao = DescricaoServicoSemParar();
+    std::vector<std::pair<std::string, std::string>> descritos, enviados;
+    for (const auto& p : descricao.pedido)
+        if (p.membro != TMembroXml<statusPagamentoRequest2>(&statusPagamentoRequest2::nsuTerminal))
+            descritos.emplace_back("int:" + p.nome, descricao.namespaceDados);
+    for (const auto& e : requests[0]["elements"]) enviados.emplace_back(e[0], e[1]);
+    EXPECT_EQ(enviados, descritos);
 }
 
 TEST(ServiceEndToEnd, NoPendingFuelingMakesNoRequest) {

@@ -1,7 +1,7 @@
 // The service's start-up on the station database, with the real executable
 // under the harness: the column check beside a busy point of sale, a station
-// whose payment table predates the later columns, unusable settings, and a
-// stop while the service is still connecting.
+// whose payment table predates the later columns, unusable settings, a stop
+// while the service is still connecting, and a worker that cannot be made.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -154,4 +154,26 @@ TEST(StartupEndToEnd, StopDuringTheConnectionPhaseEndsWithZeroAndNoRunRecord) {
     EXPECT_TRUE(s.WaitForLog("Servico parado durante a conexao")) << s.Diagnostics();
     EXPECT_EQ(s.Query("select count(*) from sistema_registro"), "0");
     for (const auto& m : s.LogMessages()) EXPECT_EQ(m.find("AtualizaEstruturaBanco"), std::string::npos) << m;
+}
+
+// The company row cannot be read (its table is gone): the worker is never
+// made and systemd sees a failed start. The service's own log holds the only
+// account of why, in the worker start's error line.
+TEST(StartupEndToEnd, AWorkerThatCannotBeMadeIsNamedInTheLogAndTheStartFails) {
+    StationRun s;
+    s.Db().Exec("alter table empresa rename to empresa_ausente");
+    auto& harness = s.StartService();
+    ASSERT_FALSE(harness.WaitForLine("END").empty()) << s.Diagnostics();
+    const std::string events = s.Events();
+    EXPECT_NE(events.find(" code=2"), std::string::npos) << events;
+    EXPECT_EQ(events.find("READY"), std::string::npos) << events;
+    s.StopService();
+
+    const auto log = s.LogMessages();
+    const int criou = FindLine(log, "Criou Thread");
+    const int erro = FindLine(log, "ERRO->IniciarThreadServico: ");
+    ASSERT_GE(criou, 0) << s.Diagnostics();
+    ASSERT_GT(erro, criou) << s.Diagnostics();
+    EXPECT_NE(log[erro].find("relation \"empresa\" does not exist"), std::string::npos) << log[erro];
+    EXPECT_EQ(CountLines(log, "empresa"), 1) << "no other line tells why the service did not start";
 }

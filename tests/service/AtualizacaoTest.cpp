@@ -245,6 +245,30 @@ TEST_F(Atualizacao, RedirectsAreFollowedForTheFileAndItsSignature) {
     ExpectSwapped(kNovo);
 }
 
+TEST(LinkAssinatura, PutsSigAtTheEndOfThePath) {
+    struct Case {
+        const char* link;
+        const char* assinatura;
+    } cases[] = {
+        {"http://h/servicos/Pumptagio", "http://h/servicos/Pumptagio.sig"},
+        {"https://h:8443/a/Pumptagio?versao=6&t=x%3Fy", "https://h:8443/a/Pumptagio.sig?versao=6&t=x%3Fy"},
+        {"http://h/a/Pumptagio#inicio", "http://h/a/Pumptagio.sig#inicio"},
+        {"http://h/a/Pumptagio?v=6#f", "http://h/a/Pumptagio.sig?v=6#f"},
+        {"http://h/a/Pumptagio#f?v=6", "http://h/a/Pumptagio.sig#f?v=6"},
+        {"http://h/a/Pumptagio?", "http://h/a/Pumptagio.sig?"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TAtualizacaoSistema::LinkAssinatura(c.link), c.assinatura) << c.link;
+}
+
+TEST_F(Atualizacao, ALinkWithAQueryFetchesTheSignatureBesideThePath) {
+    row_[TTipoVersao::Link] = server_.Url("/servicos/Pumptagio") + "?versao=26.04.6.0&canal=estavel";
+    EXPECT_TRUE(Make().BaixarAtualizacao());
+    EXPECT_EQ(server_.Hits("/servicos/Pumptagio"), 1);
+    EXPECT_EQ(server_.Hits("/servicos/Pumptagio.sig"), 1);
+    EXPECT_EQ(server_.LastTarget("/servicos/Pumptagio.sig"), "/servicos/Pumptagio.sig?versao=26.04.6.0&canal=estavel");
+    ExpectSwapped(kNovo);
+}
+
 TEST_F(Atualizacao, UntrustedDownloadsReplaceNothing) {
     struct Case {
         const char* name;

@@ -1,7 +1,8 @@
 #pragma once
 // A loopback file server for the update tests: serves scripted answers on
-// 127.0.0.1 at a free port (an HTML 404 for anything else) and counts the
-// requests per path.
+// 127.0.0.1 at a free port (an HTML 404 for anything else), counts the
+// requests per path and keeps each path's latest request target (path and
+// query as sent).
 #include <httplib.h>
 
 #include <chrono>
@@ -25,6 +26,7 @@ public:
         server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard<std::mutex> lock(mutex_);
             ++hits_[req.path];
+            targets_[req.path] = req.target;
             auto it = answers_.find(req.path);
             if (it == answers_.end()) {
                 res.status = 404;
@@ -59,6 +61,11 @@ public:
         return hits_[path];
     }
 
+    std::string LastTarget(const std::string& path) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return targets_[path];
+    }
+
 private:
     httplib::Server server_;
     int port_ = 0;
@@ -66,6 +73,7 @@ private:
     std::mutex mutex_;
     std::map<std::string, Answer> answers_;
     std::map<std::string, int> hits_;
+    std::map<std::string, std::string> targets_;
 };
 
 }  // namespace testsupport

@@ -138,8 +138,9 @@ pid_t StationRun::ServicePid() const {
     return last;
 }
 
-long StationRun::ServicePeakKb() const {
-    const pid_t pid = ServicePid();
+long StationRun::ServicePeakKb() const { return PeakKb(ServicePid()); }
+
+long PeakKb(pid_t pid) {
     if (pid <= 0) return -1;
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(status, line);)

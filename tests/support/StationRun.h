@@ -90,6 +90,10 @@ private:
     std::string webCa_;
 };
 
+// The peak resident memory in kB (VmHWM) of a running process; -1 when it is
+// gone, has ended (a zombie has none) or the line is not readable.
+long PeakKb(pid_t pid);
+
 // Index of the first log message at or after `from` containing `text`; -1 when none.
 int FindLine(const std::vector<std::string>& log, const std::string& text, int from = 0);
 // How many log messages contain `text`.

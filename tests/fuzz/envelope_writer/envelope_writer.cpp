@@ -1,6 +1,8 @@
 // The request envelope written directly against libxml2's formatting of the
 // same envelope: whenever the direct writer takes the values, its text is
-// byte for byte the library's, and the library accepts them.
+// byte for byte the library's, and the library accepts them; read back, the
+// request holds the request type's properties in the description's order,
+// each with the value the exchange sends.
 //
 // Input: fields separated by 0x1F: establishment, date-time, totaliser,
 // total, price, volume, validator, service namespace, data namespace,
@@ -11,6 +13,7 @@
 
 #include "FuzzCheck.h"
 #include "platform/Exceptions.h"
+#include "platform/XmlDocument.h"
 #include "service/ucEnvelopeSemParar.h"
 
 namespace {
@@ -63,5 +66,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     FUZZ_CHECK(aceito);
     FUZZ_CHECK(*direto == biblioteca);
+
+    const TDescricaoServicoSemParar& descricao = DescricaoServicoSemParar();
+    const auto lidos = plat::XmlDocument::Parse(*direto).ChildrenOf(descricao.parametro);
+    const auto enviados = ElementosPedidoSemParar(d, c[6]);
+    FUZZ_CHECK(lidos.size() == enviados.size());
+    size_t proxima = 0;
+    for (size_t i = 0; i < lidos.size() && i < enviados.size(); ++i) {
+        FUZZ_CHECK(lidos[i].localName == enviados[i].nome && lidos[i].text == enviados[i].valor);
+        FUZZ_CHECK(lidos[i].namespaceUri == ns.dados);
+        while (proxima < descricao.pedido.size() && descricao.pedido[proxima].nome != lidos[i].localName) ++proxima;
+        FUZZ_CHECK(proxima < descricao.pedido.size());
+        ++proxima;
+    }
     return 0;
 }
