@@ -162,8 +162,12 @@ public:
     // Pipeline steps, public for the tests that pin them.
     void AjustarTimeout(plat::RestRequest& RestRequest) const;
     std::string MontarUrlBase(const plat::RestRequest& RestRequest);
-    // Whether the host of the URL resolves (the host alone: scheme, user,
-    // port, path, query and fragment are cut); an empty host gives false.
+    // Whether the host text of the URL resolves: the schemes removed, then
+    // everything from the last ':' (the port and what follows it), then one
+    // final '/'; an empty host gives false. The lookup is bounded
+    // (plat::LookupHost): a resolver that does not answer in time gives
+    // false; a stop or the calling thread's deadline throws, and
+    // MontarUrlBase then records nothing.
     static bool DnsResolvivel(const std::string& Url);
     void ExecutarRequisicao(plat::RestRequest& RestRequest);
     static std::string ObterCorpoRequisicao(const plat::RestRequest& RestRequest);
