@@ -91,8 +91,16 @@ std::string LerIniServidor(const std::string& chave, const std::string& padrao, 
 std::string GetIpLocal();
 std::string GetNomeComputador();
 // The address the outside world sees, asked of the lookup service through
-// `http` (null: a plain libcurl client).
+// `http` (null: a plain libcurl client). The request ends on a stop and at
+// the calling thread's deadline, takes 4 s at most (connection and one
+// read) and reads at most kMaxCorpoIpExterno bytes; the answer, trimmed, is
+// taken only when it is an IP address text of at most kMaxIpExterno
+// characters. Anything else gives the empty text, as a failure does.
 std::string GetIpExterno(plat::HttpClient* http = nullptr);
+// Width of the column that stores the address (sistema_dispositivo.sid_ds_ip_real).
+inline constexpr size_t kMaxIpExterno = 20;
+// An address, with room for the white space around it.
+inline constexpr size_t kMaxCorpoIpExterno = 64;
 std::string GetMacAddress(int piIndice);
 bool IsConectadoInternet();
 std::string GetServiceNameByExe(const std::string& psExe);

@@ -1,5 +1,8 @@
 // Host, network and service probes. None of them throws: a failure gives
 // the empty text, "-----" for a hardware address, or false.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <algorithm>
 
 #include "framework/ucConfiguracao.h"
@@ -13,6 +16,14 @@
 
 namespace {
 bool IsLoopback(const std::string& ip) { return ip.rfind("127.", 0) == 0; }
+
+// An IPv4 or IPv6 address text that the device row can hold: nothing else
+// (a page, a line break, a second line) goes into its SQL or the log.
+bool EnderecoIpExterno(const std::string& ip) {
+    if (ip.empty() || ip.size() > kMaxIpExterno) return false;
+    unsigned char bytes[sizeof(in6_addr)];
+    return inet_pton(AF_INET, ip.c_str(), bytes) == 1 || inet_pton(AF_INET6, ip.c_str(), bytes) == 1;
+}
 }  // namespace
 
 std::string GetIpLocal() {
@@ -42,12 +53,17 @@ std::string GetIpExterno(plat::HttpClient* http) {
         req.url = UrlIpExterno();
         req.connectTimeoutMs = 2000;
         req.readTimeoutMs = 2000;
+        // A connection and one read in all: a service that drips or never
+        // ends its answer is given up like one that is silent.
+        req.timeoutMs = 4000;
+        req.maxBodyBytes = kMaxCorpoIpExterno;
         req.useProxy = true;  // an outside service: the station's proxy applies
         req.endsOnStop = true;
         plat::HttpClient padrao;
         plat::HttpResponse resp = (http ? *http : padrao).Execute(req);
         if (resp.status < 200 || resp.status >= 300) return "";
-        return plat::Trim(resp.body);
+        std::string ip = plat::Trim(resp.body);
+        return EnderecoIpExterno(ip) ? ip : "";
     } catch (...) {
         return "";
     }

@@ -117,7 +117,8 @@ std::string TJsonConnection::MontarUrlBase(const plat::RestRequest& RestRequest)
             return RestRequest.Timeout() <= 179000 && !cloudFront.empty() ? cloudFront : servidor;
         }
     }
-    // Looked up outside the lock (it may take a while); the first answer stays.
+    // Looked up outside the lock (it may take a while); the first answer
+    // stays. A lookup given up (stop, deadline) throws and records nothing.
     const bool resolvivel = DnsResolvivel(servidor);
     bool valeResolvivel;
     {

@@ -166,7 +166,10 @@ public:
     // the null one. The host text is the URL with its schemes removed, then
     // everything from its last ':' on, then one final '/': a path with no
     // port before it stays, so such a URL never resolves (and the connection
-    // turns to the contingency address). An empty host gives false.
+    // turns to the contingency address). An empty host gives false. The
+    // lookup is bounded (plat::LookupHost): a resolver that does not answer
+    // in time gives false; a stop or the calling thread's deadline throws,
+    // and MontarUrlBase then records nothing.
     static bool DnsResolvivel(const std::string& Url);
     void ExecutarRequisicao(plat::RestRequest& RestRequest);
     static std::string ObterCorpoRequisicao(const plat::RestRequest& RestRequest);

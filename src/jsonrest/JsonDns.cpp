@@ -1,11 +1,9 @@
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 
-#include <cstring>
+#include <vector>
 
 #include "jsonrest/JsonConnection.h"
+#include "platform/HostLookup.h"
 
 namespace {
 
@@ -23,27 +21,14 @@ std::string HostDaUrl(const std::string& url) {
     return s;
 }
 
-bool EnderecoNulo(const sockaddr* endereco) {
-    if (endereco->sa_family == AF_INET)
-        return reinterpret_cast<const sockaddr_in*>(endereco)->sin_addr.s_addr == htonl(INADDR_ANY);
-    if (endereco->sa_family == AF_INET6) {
-        const in6_addr& a = reinterpret_cast<const sockaddr_in6*>(endereco)->sin6_addr;
-        return std::memcmp(&a, &in6addr_any, sizeof a) == 0;
-    }
-    return false;
-}
-
 }  // namespace
 
 bool TJsonConnection::DnsResolvivel(const std::string& Url) {
     const std::string host = HostDaUrl(Url);
     if (host.empty()) return false;
-    addrinfo dicas{};
-    dicas.ai_family = AF_UNSPEC;
-    dicas.ai_socktype = SOCK_STREAM;
-    addrinfo* enderecos = nullptr;
-    if (getaddrinfo(host.c_str(), nullptr, &dicas, &enderecos) != 0 || !enderecos) return false;
-    const bool resolvivel = enderecos->ai_addr && !EnderecoNulo(enderecos->ai_addr);
-    freeaddrinfo(enderecos);
-    return resolvivel;
+    // Bounded: a resolver that never answers gives "not found" at the
+    // lookup's limit; a stop or the caller's deadline abandons the lookup
+    // (the error propagates and nothing is concluded from it).
+    const std::vector<std::string> enderecos = plat::LookupHost(host, AF_UNSPEC);
+    return !enderecos.empty() && enderecos.front() != "0.0.0.0" && enderecos.front() != "::";
 }

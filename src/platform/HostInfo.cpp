@@ -16,6 +16,8 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/HostLookup.h"
+
 namespace fs = std::filesystem;
 
 namespace plat {
@@ -28,18 +30,12 @@ std::string HostName() {
 
 std::vector<std::string> ResolveIPv4(const std::string& host) {
     std::vector<std::string> out;
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* res = nullptr;
-    if (host.empty() || getaddrinfo(host.c_str(), nullptr, &hints, &res) != 0) return out;
-    std::unique_ptr<addrinfo, void (*)(addrinfo*)> guard(res, freeaddrinfo);
-    for (addrinfo* p = res; p; p = p->ai_next) {
-        char text[INET_ADDRSTRLEN] = {0};
-        auto* sin = reinterpret_cast<sockaddr_in*>(p->ai_addr);
-        if (inet_ntop(AF_INET, &sin->sin_addr, text, sizeof text) &&
-            std::find(out.begin(), out.end(), text) == out.end())
-            out.emplace_back(text);
+    if (host.empty()) return out;
+    try {
+        for (auto& ip : LookupHost(host, AF_INET))
+            if (std::find(out.begin(), out.end(), ip) == out.end()) out.push_back(std::move(ip));
+    } catch (const std::exception&) {
+        // Given up (stop, deadline): not resolved.
     }
     return out;
 }

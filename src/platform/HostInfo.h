@@ -7,7 +7,8 @@
 namespace plat {
 
 std::string HostName();
-// IPv4 addresses the name resolves to, in the resolver's order.
+// IPv4 addresses the name resolves to, in the resolver's order; the lookup
+// is bounded like LookupHost's, and one given up gives none.
 std::vector<std::string> ResolveIPv4(const std::string& host);
 // IPv4 addresses of the interfaces, skipping loopback, in interface order.
 std::vector<std::string> InterfaceIPv4();

@@ -119,11 +119,14 @@ bool RequestWentOut(CURL* c, const Sink& sink) {
     return requestBytes > 0 && bodyBytes >= static_cast<curl_off_t>(sink.requestBodySize);
 }
 
+[[noreturn]] void ThrowAbandoned(const char* why) {
+    throw EHttpTransportError(why, CURLE_ABORTED_BY_CALLBACK, false, false, false, false, true);
+}
+
 HttpResponse Perform(const HttpRequest& req, Sink& sink) {
     sink.endsOnStop = req.endsOnStop;
     sink.deadline = tDeadline;
-    if (const char* why = AbandonReason(sink))
-        throw EHttpTransportError(why, CURLE_ABORTED_BY_CALLBACK, false, false, false, false, true);
+    if (const char* why = AbandonReason(sink)) ThrowAbandoned(why);
     GlobalInit();
     std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
     if (!curl) throw EHttpTransportError("Não foi possível iniciar o cliente HTTP", CURLE_FAILED_INIT, false, false);
@@ -251,6 +254,13 @@ HttpDeadline::HttpDeadline(std::chrono::milliseconds budget) : previous_(tDeadli
 HttpDeadline::~HttpDeadline() { tDeadline = previous_; }
 
 bool WebTransfersAbandoned() { return gWebTransfersStopped || DeadlinePassed(tDeadline); }
+
+std::optional<std::chrono::steady_clock::time_point> WebDeadline() { return tDeadline; }
+
+void ThrowIfWebAbandoned() {
+    if (gWebTransfersStopped) ThrowAbandoned(kStoppedMessage);
+    if (DeadlinePassed(tDeadline)) ThrowAbandoned(kDeadlineMessage);
+}
 
 bool IsUnrepeatableHttpFailure(const std::exception& e) {
     if (const auto* t = dynamic_cast<const EHttpTransportError*>(&e); t && (t->BodyOverLimit() || t->Abandoned()))

@@ -124,6 +124,12 @@ private:
 
 // The calling thread's web transfers are given up: stopped, or its deadline passed.
 bool WebTransfersAbandoned();
+// The calling thread's deadline, while an HttpDeadline is in force.
+std::optional<std::chrono::steady_clock::time_point> WebDeadline();
+// Throws the error of a transfer given up (Abandoned(), with the same
+// message) when the web transfers are stopped or the calling thread's
+// deadline has passed: for other waits on the outside that end like them.
+void ThrowIfWebAbandoned();
 // A failure that sending again cannot mend: an answer over its limit, or a
 // transfer given up (stop or deadline).
 bool IsUnrepeatableHttpFailure(const std::exception& e);

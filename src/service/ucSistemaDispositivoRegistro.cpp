@@ -56,6 +56,12 @@ void TSistemaGerenciamento::RegistrarSistemaDispositivo() {
     // Set before the work, so that a failed pass also waits its 1800 s.
     HoraProcessamentoDispositivo = agora;
     GravarLog("SistemaGerenciamento - RegistrarSistemaDispositivo - gerar lançamento", true);
+    // The whole pass counts against the budget: the public address and the
+    // host lookups of the refresh as well as the report's requests. Past it
+    // the request or lookup in progress is abandoned, and the report waits
+    // for its next turn.
+    std::optional<plat::HttpDeadline> prazo;
+    if (PrazoRelatoDispositivoMs > 0) prazo.emplace(std::chrono::milliseconds(PrazoRelatoDispositivoMs));
 
     const TAplicacao& app = *Aplicacao();
     std::string sql;
@@ -96,10 +102,6 @@ void TSistemaGerenciamento::RegistrarSistemaDispositivo() {
         GravarLog("SistemaGerenciamento - RegistrarSistemaDispositivo - falha sql - " + sql, true);
     }
     try {
-        // Past the budget the request in progress is abandoned, and the report
-        // waits for its next turn.
-        std::optional<plat::HttpDeadline> prazo;
-        if (PrazoRelatoDispositivoMs > 0) prazo.emplace(std::chrono::milliseconds(PrazoRelatoDispositivoMs));
         TSistemaDispositivoDao dao(*FConexao, false);
         if (codigo == 0) codigo = UtilsDB::ExecutarSqlConteudoCampo(consulta, *FConexao, false);
         const std::unique_ptr<TSistemaDispositivo> dispositivo = dao.Read(codigo);

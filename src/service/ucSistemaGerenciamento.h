@@ -79,9 +79,10 @@ public:
     int iProcessamentos = 0;
     plat::TDateTime HoraAtualizacaoSistema = 0;
     plat::TDateTime HoraProcessamentoDispositivo = 0;
-    // Milliseconds the device report of a pass may take in all (session
-    // token, access token, registration); 0: only the requests' own
-    // time-outs. The service sets kPrazoRelatoDispositivoServicoMs.
+    // Milliseconds the device report of a pass may take in all (the public
+    // address and the host lookups, session token, access token,
+    // registration); 0: only their own time-outs. The service sets
+    // kPrazoRelatoDispositivoServicoMs.
     int PrazoRelatoDispositivoMs = 0;
 
     // What ends the process when the service must restart (tests replace it).

@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "framework/ucLog.h"
+#include "support/AddressServer.h"
+#include "support/SilentResolver.h"
 #include "support/StationRun.h"
 #include "support/WebServiceGlue.h"
 
@@ -393,4 +395,106 @@ TEST(DeviceRegistrationEndToEnd, ALargeTokenAnswerPeaksUnder64MBInTheReleaseBuil
     std::printf("service VmHWM with a 16 MiB session answer: %ld kB\n", pico);
     EXPECT_LT(pico, 64L * 1024) << "VmHWM " << pico << " kB";
     EsperarLinhasCortadas(s);
+}
+
+namespace {
+
+using Relogio = std::chrono::steady_clock;
+
+double Segundos(Relogio::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// Starts the service and waits for its first fueling pass: the seconds from
+// the start to the pass's first line.
+double PrimeiroPasse(StationRun& s) {
+    const auto inicio = Relogio::now();
+    s.StartService();
+    if (!s.WaitForLog("Envio Informacoes")) {
+        ADD_FAILURE() << s.Diagnostics();
+        return -1;
+    }
+    return Segundos(Relogio::now() - inicio);
+}
+
+}  // namespace
+
+// A public-address service that forges a log line, streams without end or
+// drips holds neither the report nor the pass: the row keeps an empty
+// address, no forged line reaches the log, and the service's memory stays
+// that of a service (it once grew by gigabytes).
+TEST(DeviceRegistrationEndToEnd, APublicAddressServiceThatForgesStreamsOrDripsHoldsNothing) {
+    using testsupport::AddressServer;
+    struct Caso {
+        const char* nome;
+        AddressServer::Kind tipo;
+        const char* corpo;
+    } casos[] = {
+        {"forged line", AddressServer::Kind::Text, "203.0.113.9\r\nERRO->forjado\r\n"},
+        {"endless stream", AddressServer::Kind::Endless, ""},
+        {"drip", AddressServer::Kind::Drip, ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        StationRun s;
+        PrepararEstacao(s);
+        AddressServer endereco(c.tipo, c.corpo);
+        s.SetServiceEnv("PUMPTAGIO_URL_IP_EXTERNO=" + endereco.Url());
+        const double passe = PrimeiroPasse(s);
+        ASSERT_GE(passe, 0);
+        ASSERT_TRUE(s.WaitForLog("Commit OK")) << s.Diagnostics();
+        const long pico = s.ServicePeakKb();
+        EXPECT_EQ(s.StopService(), 0);
+        std::printf("%s: first pass %.1f s after the start, VmHWM %ld kB\n", c.nome, passe, pico);
+        EXPECT_EQ(endereco.Requests(), 1);
+        EXPECT_EQ(s.Query("select '[' || coalesce(sid_ds_ip_real, 'null') || ']' from sistema_dispositivo"), "[]");
+        EXPECT_EQ(ArquivosCom(s, "forjado"), std::vector<std::string>{});
+        EXPECT_LT(passe, 20.0);
+        EXPECT_GT(pico, 0) << "VmHWM not read";
+        EXPECT_LT(pico, 1024L * 1024) << "VmHWM " << pico << " kB";
+    }
+}
+
+// A resolver that never answers (the system's lookup would wait minutes)
+// holds neither the first pass nor a stop: the lookup of the maker's host
+// counts against the report's budget and ends on the stop.
+TEST(DeviceRegistrationEndToEnd, AResolverThatNeverAnswersHoldsNeitherThePassNorTheStop) {
+    testsupport::SilentResolver resolvedor;
+    if (!resolvedor.Unavailable().empty()) GTEST_SKIP() << resolvedor.Unavailable();
+    // The maker's host goes to the silent resolver; the contingency address
+    // (localhost, from the hosts file) stays reachable.
+    auto preparar = [&resolvedor](StationRun& s, const std::string& host) {
+        PrepararEstacao(s);
+        s.StartWebService();
+        std::string remoto = s.WebServiceUrl();
+        remoto.replace(remoto.find("localhost"), 9, host);
+        s.SetServiceEnv("PUMPTAGIO_URL_SERVICO_REMOTO=" + remoto);
+        s.SetServiceLauncher(resolvedor.Launcher());
+    };
+    {
+        StationRun s;
+        preparar(s, "servicos1.moskari.invalid");
+        const double passe = PrimeiroPasse(s);
+        ASSERT_GE(passe, 0);
+        EXPECT_TRUE(resolvedor.WaitForQuery("servicos1.moskari.invalid", 0)) << "the lookup did not ask the resolver";
+        ASSERT_TRUE(s.WaitForLog("Commit OK")) << s.Diagnostics();
+        EXPECT_EQ(s.StopService(), 0);
+        std::printf("first pass %.1f s after the start; the maker's service saw %zu requests\n", passe,
+                    s.WebRequests().size());
+        EXPECT_LT(passe, 20.0);
+    }
+    {
+        StationRun s;
+        preparar(s, "servicos2.moskari.invalid");
+        s.StartService();
+        ASSERT_TRUE(resolvedor.WaitForQuery("servicos2.moskari.invalid")) << s.Diagnostics();
+        const auto parada = Relogio::now();
+        EXPECT_EQ(s.StopService(), 0);
+        const double fim = Segundos(Relogio::now() - parada);
+        std::printf("stopped %.1f s after SIGTERM during the lookup\n", fim);
+        EXPECT_EQ(CountLines(s.LogMessages(),
+                             "SistemaGerenciamento - RegistrarSistemaDispositivo - falha - "
+                             "Transferencia interrompida: o servico esta parando"),
+                  1)
+            << s.Diagnostics();
+        EXPECT_LT(fim, 2.0);
+    }
 }

@@ -18,6 +18,7 @@
 #include "platform/HostInfo.h"
 #include "platform/HttpClient.h"
 #include "platform/Paths.h"
+#include "support/AddressServer.h"
 #include "support/FakeServiceManager.h"
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"
@@ -223,8 +224,8 @@ TEST(HostProbes, GetIpExternoIsEmptyWhenTheServiceCannotBeReached) {
 }
 
 // The HTTP client handed in carries the lookup as the probe builds it (the
-// station's proxy, short limits, ended on a stop), and only a 2xx answer
-// gives an address, trimmed.
+// station's proxy, short limits, a body no longer than an address, ended on
+// a stop), and only a 2xx answer gives an address, trimmed.
 TEST(HostProbes, GetIpExternoAsksTheHttpClientHandedIn) {
     struct Gravador : plat::HttpClient {
         std::vector<plat::HttpRequest> enviados;
@@ -267,14 +268,60 @@ TEST(HostProbes, GetIpExternoAsksTheHttpClientHandedIn) {
         EXPECT_EQ(enviado.body, "");
         EXPECT_EQ(enviado.connectTimeoutMs, 2000);
         EXPECT_EQ(enviado.readTimeoutMs, 2000);
-        EXPECT_EQ(enviado.timeoutMs, 0);
-        EXPECT_EQ(enviado.maxBodyBytes, 0u);
+        EXPECT_EQ(enviado.timeoutMs, 4000);
+        EXPECT_EQ(enviado.maxBodyBytes, kMaxCorpoIpExterno);
         EXPECT_FALSE(enviado.followRedirects);
         EXPECT_TRUE(enviado.useProxy);
         EXPECT_EQ(enviado.proxy, "");
         EXPECT_TRUE(enviado.endsOnStop);
     }
     unsetenv("PUMPTAGIO_URL_IP_EXTERNO");
+}
+
+// Over real HTTP: only an address text that the device row can hold is
+// taken; a page, a second line, a long or endless answer and a drip give the
+// empty text, as a failure does.
+TEST(HostProbes, GetIpExternoTakesOnlyAnAddressThatFitsItsColumn) {
+    using testsupport::AddressServer;
+    struct Caso {
+        const char* nome;
+        AddressServer::Kind tipo;
+        std::string corpo;
+        std::string esperado;
+    } casos[] = {
+        {"address", AddressServer::Kind::Text, "203.0.113.9", "203.0.113.9"},
+        {"address with CR LF", AddressServer::Kind::Text, " 203.0.113.9\r\n", "203.0.113.9"},
+        {"IPv6 address", AddressServer::Kind::Text, "2001:db8::9\n", "2001:db8::9"},
+        {"IPv6 address wider than the column", AddressServer::Kind::Text, "2001:db8:85a3:1:2:8a2e:370:7334", ""},
+        {"forged second line", AddressServer::Kind::Text, "203.0.113.9\r\nERRO->forjado\r\n", ""},
+        {"HTML page", AddressServer::Kind::Text, "<html><body>203.0.113.9</body></html>", ""},
+        {"host name", AddressServer::Kind::Text, "ip.servico.invalid", ""},
+        {"1 MiB text", AddressServer::Kind::Text, "203.0.113.9" + std::string(1u << 20, ' ') + "x", ""},
+        {"endless stream", AddressServer::Kind::Endless, "", ""},
+        {"drip", AddressServer::Kind::Drip, "", ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        AddressServer servidor(c.tipo, c.corpo);
+        testsupport::EnvVar url("PUMPTAGIO_URL_IP_EXTERNO", servidor.Url());
+        EXPECT_EQ(GetIpExterno(), c.esperado);
+        EXPECT_EQ(servidor.Requests(), 1);
+    }
+}
+
+// Stopped, or past the caller's deadline: no request is made.
+TEST(HostProbes, GetIpExternoAsksNothingOnceStoppedOrPastTheDeadline) {
+    testsupport::AddressServer servidor(testsupport::AddressServer::Kind::Text, "203.0.113.9");
+    testsupport::EnvVar url("PUMPTAGIO_URL_IP_EXTERNO", servidor.Url());
+    ASSERT_EQ(GetIpExterno(), "203.0.113.9");
+    {
+        plat::HttpDeadline prazo(std::chrono::milliseconds(0));
+        EXPECT_EQ(GetIpExterno(), "");
+    }
+    plat::StopWebTransfers();
+    EXPECT_EQ(GetIpExterno(), "");
+    plat::ResumeWebTransfers();
+    EXPECT_EQ(servidor.Requests(), 1);
 }
 
 TEST(HostProbes, ServiceFoundShowsItsUnitsDescription) {

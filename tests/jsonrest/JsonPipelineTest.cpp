@@ -271,6 +271,29 @@ TEST_F(JsonPipeline, UnresolvableRemoteHostGoesToTheContingencyForGood) {
     unsetenv("PUMPTAGIO_SERVIDOR_CONTINGENCIA");
 }
 
+// A lookup given up (stop, deadline) fails the request and concludes
+// nothing: the next request looks the host up again and goes to it, not to
+// the contingency address.
+TEST_F(JsonPipeline, ALookupGivenUpIsNotTakenAsUnresolvable) {
+    setenv("PUMPTAGIO_SERVIDOR_CONTINGENCIA", "http://127.0.0.1:9/", 1);
+    sim.AddRule(R"(path=/MOSKARI/TESTE body="{}")");
+    conexao.SetServico(TServidor::servicoRemoto);
+    conexao.SetServidor(sim.BaseUrl());
+    auto request = Post();
+    {
+        plat::HttpDeadline prazo(std::chrono::milliseconds(0));
+        EXPECT_EQ(Falha([&] { conexao.Request(*request); }), "ENetHTTPClientException: Prazo da requisição esgotado");
+    }
+    plat::StopWebTransfers();
+    EXPECT_EQ(Falha([&] { conexao.Request(*request); }),
+              "ENetHTTPClientException: Transferência interrompida: o serviço está parando");
+    plat::ResumeWebTransfers();
+    EXPECT_EQ(Sends(), 0u);
+    EXPECT_TRUE(conexao.Request(*request));
+    EXPECT_EQ(Sends(), 1u);
+    unsetenv("PUMPTAGIO_SERVIDOR_CONTINGENCIA");
+}
+
 // The scheme goes, then everything from the last ':', then one final '/'.
 TEST(JsonDns, TheTextBeforeThePortIsLookedUp) {
     struct Case {

@@ -13,6 +13,7 @@
 #include "platform/PgQuery.h"
 #include "service/ucSistemaGerenciamento.h"
 #include "service/ujsonUtils.h"
+#include "support/AddressServer.h"
 #include "support/LogCapture.h"
 #include "support/PgTestDatabase.h"
 #include "support/WebServiceGlue.h"
@@ -203,6 +204,28 @@ TEST_F(SistemaDispositivoWebTest, AReportPastItsBudgetIsAbandonedAndLogged) {
     const size_t enviados = sim_.Requests().size();
     sistema_->RegistrarSistemaDispositivo();
     EXPECT_EQ(sim_.Requests().size(), enviados) << "the next turn is 1800 s away";
+}
+
+// The public address is asked inside the report's budget: a service that
+// drips without end takes the whole of it, the row keeps an empty address,
+// and no request of the report is sent past the deadline.
+TEST_F(SistemaDispositivoWebTest, ThePublicAddressCountsAgainstTheReportsBudget) {
+    testsupport::AddressServer endereco(testsupport::AddressServer::Kind::Drip);
+    testsupport::EnvVar url("PUMPTAGIO_URL_IP_EXTERNO", endereco.Url());
+    sistema_->PrazoRelatoDispositivoMs = 300;
+    sistema_->RegistrarSistemaDispositivo();
+    EXPECT_EQ(endereco.Requests(), 1);
+    EXPECT_EQ(Query("select '[' || sid_ds_ip_real || ']' from sistema_dispositivo"), "[]");
+    EXPECT_EQ(log_.Count("SistemaGerenciamento - RegistrarSistemaDispositivo - falha - Prazo da requisicao esgotado"),
+              1);
+    EXPECT_TRUE(sim_.Requests().empty());
+}
+
+// The address taken is never wider than the column the service creates for it.
+TEST_F(SistemaDispositivoWebTest, TheAddressLimitIsTheColumnsWidth) {
+    EXPECT_EQ(Query("select character_maximum_length from information_schema.columns where table_schema = 'public' "
+                    "and table_name = 'sistema_dispositivo' and column_name = 'sid_ds_ip_real'"),
+              std::to_string(kMaxIpExterno));
 }
 
 TEST_F(SistemaDispositivoWebTest, FailedReportIsLoggedMaskedAndThePassGoesOn) {

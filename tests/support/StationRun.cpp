@@ -122,6 +122,8 @@ ChildProcess& StationRun::StartService(int maxRestarts, const std::vector<std::s
                                      "PUMPTAGIO_SERVIDOR_CONTINGENCIA=" + webUrl_,
                                      "--env",
                                      "PUMPTAGIO_CERTIFICADOS_CA=" + webCa_};
+    args.insert(args.begin(), launcher_.begin(), launcher_.end());
+    for (const std::string& e : serviceEnv_) args.insert(args.end(), {"--env", e});
     args.push_back("--");
     args.push_back(exe_);
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());

@@ -51,6 +51,12 @@ public:
     // Its base URL as the service is told it.
     const std::string& WebServiceUrl() const { return webUrl_; }
 
+    // For the runs started after it: an environment entry (NAME=VALUE) set
+    // after the defaults, so it wins over them.
+    void SetServiceEnv(const std::string& nameValue) { serviceEnv_.push_back(nameValue); }
+    // For the runs started after it: a command the harness is started under
+    // (the harness's path and arguments follow it), e.g. a namespace of its own.
+    void SetServiceLauncher(const std::vector<std::string>& prefix) { launcher_ = prefix; }
     // Starts the service under the harness (restarts allowed: maxRestarts).
     ChildProcess& StartService(int maxRestarts = 0, const std::vector<std::string>& extraArgs = {});
     // The pid of the service's latest run under the harness (0: none yet),
@@ -88,6 +94,8 @@ private:
     std::unique_ptr<ChildProcess> web_;
     std::string webUrl_;
     std::string webCa_;
+    std::vector<std::string> serviceEnv_;
+    std::vector<std::string> launcher_;
 };
 
 // The peak resident memory in kB (VmHWM) of a running process; -1 when it is
