@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <sstream>
 
+#include "platform/Clock.h"
 #include "platform/Exceptions.h"
 #include "platform/TextCodec.h"
 
@@ -184,13 +185,48 @@ CommandResult RunCommandWithin(const std::vector<std::string>& argv, std::chrono
 
 CommandResult RunCommand(const std::vector<std::string>& argv) { return RunCommandWithin(argv, kCommandTimeout); }
 
-SystemdServiceManager::SystemdServiceManager(std::string unitDirectory, std::string systemctl, CommandRunner runner)
-    : unitDirectory_(std::move(unitDirectory)), systemctl_(std::move(systemctl)), runner_(std::move(runner)) {}
+SystemdServiceManager::SystemdServiceManager(std::string unitDirectory, std::string systemctl, CommandRunner runner,
+                                             std::chrono::milliseconds limit)
+    : unitDirectory_(std::move(unitDirectory)),
+      systemctl_(std::move(systemctl)),
+      runner_(std::move(runner)),
+      limit_(limit) {}
+
+void SystemdServiceManager::BeginAction() {
+    if (actionDepth_++ > 0) return;
+    actionWaited_ = {};
+    actionExpired_ = false;
+}
+
+void SystemdServiceManager::EndAction() {
+    if (actionDepth_ > 0) --actionDepth_;
+}
+
+bool SystemdServiceManager::ActionExpired() const { return actionDepth_ > 0 && actionExpired_; }
 
 CommandResult SystemdServiceManager::Systemctl(const std::vector<std::string>& args, bool mustSucceed) {
     std::vector<std::string> argv{systemctl_};
     argv.insert(argv.end(), args.begin(), args.end());
-    CommandResult r = runner_(argv);
+    std::chrono::milliseconds limit = limit_;
+    if (actionDepth_ > 0) {
+        limit = std::chrono::duration_cast<std::chrono::milliseconds>(limit_ - actionWaited_);
+        if (actionExpired_ || limit.count() <= 0) {
+            actionExpired_ = true;
+            throw EServiceError(CommandLine(argv) + ": nao executado; a acao ja esperou " + LimitText(limit_) +
+                                " pelo systemd");
+        }
+    }
+    const auto start = SystemClock().Monotonic();
+    CommandResult r;
+    try {
+        r = runner_(argv, limit);
+    } catch (...) {
+        // Not answered in time (or not run at all): the action asks no more.
+        actionExpired_ = actionDepth_ > 0;
+        actionWaited_ += SystemClock().Monotonic() - start;
+        throw;
+    }
+    actionWaited_ += SystemClock().Monotonic() - start;
     if (mustSucceed && r.exitCode != 0) {
         const std::string cmd = CommandLine(argv);
         std::string detail = Trim(r.err.empty() ? r.out : r.err);
