@@ -135,8 +135,9 @@ CommandResult RunCommandWithin(const std::vector<std::string>& argv, std::chrono
     std::string* sinks[2] = {&result.out, &result.err};
     int open = 2;
     bool ended = false;
+    bool tooMuch = false;
     int status = 0;
-    while (open > 0 || !ended) {
+    while ((open > 0 || !ended) && !tooMuch) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
         int wait = static_cast<int>(std::min<long long>(left.count(), 60000));
@@ -162,6 +163,7 @@ CommandResult RunCommandWithin(const std::vector<std::string>& argv, std::chrono
             ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
             if (n > 0) {
                 sinks[i]->append(buf, static_cast<size_t>(n));
+                tooMuch |= sinks[i]->size() > kCommandOutputLimit;
             } else if (n == 0 || errno != EINTR) {
                 ::close(fds[i].fd);
                 fds[i].fd = -1;
@@ -173,10 +175,13 @@ CommandResult RunCommandWithin(const std::vector<std::string>& argv, std::chrono
         if (fds[i].fd >= 0) ::close(fds[i].fd);
     if (pidFd >= 0) ::close(pidFd);
     const bool timedOut = open > 0 || !ended;
-    if (timedOut && pid > 0) ::kill(-pid, SIGKILL);
+    if ((timedOut || tooMuch) && pid > 0) ::kill(-pid, SIGKILL);
     if (pid > 0)
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
+    if (tooMuch)
+        throw EServiceError(CommandLine(argv) + ": saida maior que " + std::to_string(kCommandOutputLimit) +
+                            " bytes; processo encerrado");
     if (timedOut)
         throw EServiceError(CommandLine(argv) + ": sem resposta em " + LimitText(limit) + "; processo encerrado");
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);

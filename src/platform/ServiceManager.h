@@ -22,6 +22,7 @@
 //   the one limit, and once a call has not answered within it, the calls
 //   that follow throw EServiceError at once without running systemctl.
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -96,10 +97,14 @@ using CommandRunner =
 // How long a command, and all the commands of one action, may take: a hung
 // systemd must not freeze the window that waits for it.
 constexpr std::chrono::seconds kCommandTimeout{30};
+// The most either output of a command may hold (systemctl's answers are a
+// few lines).
+constexpr size_t kCommandOutputLimit = 1024 * 1024;
 // Runs argv[0] (looked up in PATH) in a process group of its own, with no
 // input, and captures both outputs. Past `limit` the whole group is killed
 // and EServiceError "<command>: sem resposta em <n> s; processo encerrado"
-// is thrown.
+// is thrown; an output past kCommandOutputLimit ends it the same way
+// ("<command>: saida maior que <n> bytes; processo encerrado").
 CommandResult RunCommandWithin(const std::vector<std::string>& argv, std::chrono::milliseconds limit);
 // RunCommandWithin(argv, kCommandTimeout).
 CommandResult RunCommand(const std::vector<std::string>& argv);

@@ -120,19 +120,15 @@ TEST(ConfigModeEndToEnd, InstallWithEverySystemctlCallHungFreesTheWindowWithinTh
     const std::string chamadas = dir.path() + "/chamadas";
     const std::string travado = dir.path() + "/travado";
     const std::string systemctl = dir.path() + "/systemctl";
-    testsupport::WriteFile(systemctl,
-                           "#!/bin/sh\n"
-                           "echo \"$*\" >> '" +
-                               chamadas +
-                               "'\n"
-                               "if [ $(wc -l < '" +
-                               chamadas +
-                               "') -gt 2 ]; then\n"
-                               "  touch '" +
-                               travado +
-                               "'; exec sleep 100000\n"
-                               "fi\n"
-                               "case \"$*\" in *LoadState*) echo LoadState=not-found ;; esac\n");
+    testsupport::WriteFile(systemctl, R"(#!/bin/sh
+d=$(dirname "$0")
+echo "$*" >> "$d/chamadas"
+if [ $(wc -l < "$d/chamadas") -gt 2 ]; then
+  touch "$d/travado"
+  exec sleep 100000
+fi
+case "$*" in *LoadState*) echo LoadState=not-found ;; esac
+)");
     ASSERT_EQ(::chmod(systemctl.c_str(), 0755), 0);
     const std::string servico = root.path() + "/Services/Pumptagio/Pumptagio";
     std::filesystem::create_directories(root.path() + "/Services/Pumptagio");

@@ -46,20 +46,16 @@ TEST(ConfiguracaoSemPararSystemdTest, HungSystemctlEndsEachActionWithItsFailure)
     const std::string chamadas = root.path() + "/chamadas";
     const std::string travar = root.path() + "/travar";
     const std::string systemctl = root.path() + "/systemctl";
-    testsupport::WriteFile(systemctl,
-                           "#!/bin/sh\n"
-                           "echo \"$*\" >> '" +
-                               chamadas +
-                               "'\n"
-                               "[ -e '" +
-                               travar +
-                               "' ] && exec sleep 100000\n"
-                               "case \"$*\" in\n"
-                               "  *NRestarts*) echo NRestarts=0 ;;\n"
-                               "  *LoadState*) printf 'LoadState=loaded\\nActiveState=inactive\\n' ;;\n"
-                               "  *RestartUSec*) printf 'Restart=always\\nRestartUSec=500ms\\n"
-                               "StartLimitIntervalUSec=0\\n' ;;\n"
-                               "esac\n");
+    testsupport::WriteFile(systemctl, R"(#!/bin/sh
+d=$(dirname "$0")
+echo "$*" >> "$d/chamadas"
+[ -e "$d/travar" ] && exec sleep 100000
+case "$*" in
+  *NRestarts*) echo NRestarts=0 ;;
+  *LoadState*) printf 'LoadState=loaded\nActiveState=inactive\n' ;;
+  *RestartUSec*) printf 'Restart=always\nRestartUSec=500ms\nStartLimitIntervalUSec=0\n' ;;
+esac
+)");
     ASSERT_EQ(::chmod(systemctl.c_str(), 0755), 0);
     testsupport::WriteFile(travar, "");
     std::filesystem::create_directories(root.path() + "/Services/Pumptagio");

@@ -233,6 +233,16 @@ TEST(ServiceManagerTest, RunCommandCapturesOutputAndExitCode) {
     EXPECT_EQ(r.out, "out\n");
     EXPECT_EQ(r.err, "err\n");
     EXPECT_EQ(plat::RunCommand({"/nonexistent/systemctl"}).exitCode, 127);
+    // An output without end is ended at its limit, on either stream.
+    for (const char* script : {"yes", "yes >&2"}) {
+        try {
+            plat::RunCommand({"/bin/sh", "-c", script});
+            ADD_FAILURE() << script << ": no error";
+        } catch (const plat::EServiceError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      std::string("/bin/sh -c ") + script + ": saida maior que 1048576 bytes; processo encerrado");
+        }
+    }
 }
 
 // One action's calls share one limit: each is given what is left, and once
