@@ -17,6 +17,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QThread>
 #include <QTimer>
 #include <thread>
 
@@ -52,13 +53,19 @@ QString TextoLog(const std::string& bytes) {
     return QString::fromStdString(texto);
 }
 
-// Swallows what a user does: keys, clicks, the wheel, shortcuts.
+// Swallows what a user does (keys, clicks, the wheel, shortcuts) at the
+// event loop's level where it was made: a box that an event delivered
+// meanwhile opens runs a loop of its own and takes its clicks.
 class FiltroEntrada : public QObject {
 protected:
     bool eventFilter(QObject*, QEvent* evento) override {
+        if (QThread::currentThread()->loopLevel() != nivel_) return false;
         return evento->isInputEvent() || evento->type() == QEvent::Shortcut ||
                evento->type() == QEvent::ShortcutOverride;
     }
+
+private:
+    const int nivel_ = QThread::currentThread()->loopLevel();
 };
 
 // A handler that waited for systemd held the event loop: the clicks and keys

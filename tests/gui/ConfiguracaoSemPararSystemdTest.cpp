@@ -7,9 +7,11 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTimer>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -188,6 +190,40 @@ esac
     EXPECT_EQ(gui.dialogs->boxes[0].text, "Serviço instalado com sucesso");
     EXPECT_EQ(testsupport::ReadLines(chamadas).at(0), "daemon-reload");
     janela.hide();
+}
+
+// What reaches the window's thread while a handler waits runs once it ends,
+// as input is dropped; a box opened then (a message from the trial worker,
+// the connection settings) runs its own loop and still takes its clicks.
+TEST(ConfiguracaoSemPararSystemdTest, ABoxOpenedWhileInputIsDroppedStillTakesItsClicks) {
+    guitest::GuiFixture gui;
+    testsupport::TempRoot root;
+    testsupport::TempDir unidades;
+    const std::string systemctl = root.path() + "/systemctl";
+    testsupport::WriteFile(systemctl, "#!/bin/sh\nexec sleep 100000\n");
+    ASSERT_EQ(::chmod(systemctl.c_str(), 0755), 0);
+    int resultado = -1;
+    auto abrirCaixa = [&] {
+        QDialog caixa;
+        auto* ok = new QPushButton(QStringLiteral("OK"), &caixa);
+        QObject::connect(ok, &QPushButton::clicked, &caixa, &QDialog::accept);
+        QTimer::singleShot(0, &caixa, [ok] { EnfileirarClique(ok); });
+        // Only a click that was dropped leaves it to this.
+        QTimer::singleShot(std::chrono::seconds(testsupport::kSafetyNetSeconds), &caixa, &QDialog::reject);
+        resultado = caixa.exec();
+    };
+    auto executor = [&](const std::vector<std::string>& argv, std::chrono::milliseconds limit) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), abrirCaixa, Qt::QueuedConnection);
+        return plat::RunCommandWithin(argv, limit);
+    };
+    auto gerenciador =
+        std::make_shared<plat::SystemdServiceManager>(unidades.path(), systemctl, executor, std::chrono::seconds(1));
+    Tform_configuracao_sem_parar janela(gerenciador);
+    janela.FservicoInstalado = true;
+    janela.AtualizaBotoes();
+    janela.btnStart->click();
+    EXPECT_EQ(resultado, QDialog::Accepted);
+    EXPECT_EQ(janela.stsMessage->currentMessage().toStdString(), "Falha ao iniciar serviço");
 }
 
 }  // namespace
