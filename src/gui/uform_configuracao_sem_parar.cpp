@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -16,9 +17,8 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QThread>
 #include <QTimer>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 #include "framework/ucLog.h"
@@ -51,6 +51,34 @@ QString TextoLog(const std::string& bytes) {
     std::string texto = plat::IsValidUtf8(bytes) ? bytes : plat::Cp1252ToUtf8(bytes);
     std::erase(texto, '\r');
     return QString::fromStdString(texto);
+}
+
+// Swallows what a user does (keys, clicks, the wheel, shortcuts) at the
+// event loop's level where it was made: a box that an event delivered
+// meanwhile opens runs a loop of its own and takes its clicks.
+class FiltroEntrada : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* evento) override {
+        if (QThread::currentThread()->loopLevel() != nivel_) return false;
+        return evento->isInputEvent() || evento->type() == QEvent::Shortcut ||
+               evento->type() == QEvent::ShortcutOverride;
+    }
+
+private:
+    const int nivel_ = QThread::currentThread()->loopLevel();
+};
+
+// A handler that waited for systemd held the event loop: the clicks and keys
+// given meanwhile wait in the window system's queue and would run their
+// actions again once it returns (a double click on "Iniciar Serviço" would
+// start twice). They are fetched now (sync asks the window system for all it
+// has queued) and delivered to nobody; other events go their way.
+void DescartarEntradaRecebida() {
+    FiltroEntrada filtro;
+    QCoreApplication::instance()->installEventFilter(&filtro);
+    QGuiApplication::sync();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::instance()->removeEventFilter(&filtro);
 }
 
 // The trial worker lives until the process ends; nobody stops it. It is
@@ -143,18 +171,24 @@ Tform_configuracao_sem_parar::Tform_configuracao_sem_parar(std::shared_ptr<plat:
         connect(b, &QPushButton::clicked, this,
                 [this, handler] { Protegido([this, handler] { (this->*handler)(); }); });
     };
-    liga(btnInstalar, &Tform_configuracao_sem_parar::btnInstalarClick);
-    liga(btnDesinstalar, &Tform_configuracao_sem_parar::btnDesinstalarClick);
-    liga(btnStart, &Tform_configuracao_sem_parar::btnStartClick);
-    liga(btnStop, &Tform_configuracao_sem_parar::btnStopClick);
+    // A handler that may wait for systemd: what the user did meanwhile is dropped.
+    auto ligaEspera = [this](auto* origem, auto sinal, void (Tform_configuracao_sem_parar::*handler)()) {
+        connect(origem, sinal, this, [this, handler] {
+            Protegido([this, handler] { (this->*handler)(); });
+            DescartarEntradaRecebida();
+        });
+    };
+    ligaEspera(btnInstalar, &QPushButton::clicked, &Tform_configuracao_sem_parar::btnInstalarClick);
+    ligaEspera(btnDesinstalar, &QPushButton::clicked, &Tform_configuracao_sem_parar::btnDesinstalarClick);
+    ligaEspera(btnStart, &QPushButton::clicked, &Tform_configuracao_sem_parar::btnStartClick);
+    ligaEspera(btnStop, &QPushButton::clicked, &Tform_configuracao_sem_parar::btnStopClick);
     liga(btnProcessoLeitura, &Tform_configuracao_sem_parar::btnProcessoLeituraClick);
     liga(btnConexao, &Tform_configuracao_sem_parar::btnConexaoClick);
     connect(cxCbxAtualizarLog, &QCheckBox::toggled, this,
             [this] { Protegido([this] { cxCbxAtualizarLogPropertiesEditValueChanged(); }); });
-    connect(actConfigurarServico, &QAction::triggered, this,
-            [this] { Protegido([this] { actConfigurarServicoExecute(); }); });
+    ligaEspera(actConfigurarServico, &QAction::triggered, &Tform_configuracao_sem_parar::actConfigurarServicoExecute);
     connect(tmrLog, &QTimer::timeout, this, [this] { Protegido([this] { tmrLogTimer(); }); });
-    connect(tmrServico, &QTimer::timeout, this, [this] { Protegido([this] { tmrServicoTimer(); }); });
+    ligaEspera(tmrServico, &QTimer::timeout, &Tform_configuracao_sem_parar::tmrServicoTimer);
     // Unchecked at first, so the log timer waits for the show to tick the box.
     cxCbxAtualizarLogPropertiesEditValueChanged();
 }
@@ -182,6 +216,7 @@ void Tform_configuracao_sem_parar::showEvent(QShowEvent* event) {
         move(moldura.topLeft());
     }
     Protegido([this] { FormShow(); });
+    DescartarEntradaRecebida();
 }
 
 void Tform_configuracao_sem_parar::closeEvent(QCloseEvent* event) {
@@ -193,11 +228,14 @@ void Tform_configuracao_sem_parar::FormShow() {
     FConexao = UtilsDB::getConexao(true, "getConexao1");
     AcertaBanco(FConexao.get());
     cxCbxAtualizarLog->setChecked(true);
+    const plat::ServiceAction acao(*gerenciador_);
     VerificaServico();
     AtualizaBotoes();
 }
 
 void Tform_configuracao_sem_parar::VerificaServico() {
+    // systemd already failed to answer in this action, which showed why.
+    if (gerenciador_->ActionExpired()) return;
     bool podeGerenciar = false;
     try {
         podeGerenciar = gerenciador_->CanManage();
@@ -210,6 +248,7 @@ void Tform_configuracao_sem_parar::VerificaServico() {
             "Kal Orm Demo Service is not installed.\r\nFavor executar como Administrador", kTitulo,
             plat::MessageBoxFlags::OK | plat::MessageBoxFlags::IconError);
         gui::PedidoEncerrar(1);
+        if (gerenciador_->ActionExpired()) return;
     }
     plat::ServiceState estado = plat::ServiceState::Unknown;
     try {
@@ -261,8 +300,10 @@ void Tform_configuracao_sem_parar::btnInstalarClick() {
     if (Pendente()) return;
     std::string caminho;
     if (!ExecutavelPresente(caminho)) return;
+    const plat::ServiceAction acao(*gerenciador_);
     RegistrarServico(*gerenciador_, true, caminho, false);
     VerificaServico();
+    if (gerenciador_->ActionExpired()) return;
     ConfigurarRecuperacaoServico(gerenciador_.get(), kServico);
 }
 
@@ -270,6 +311,7 @@ void Tform_configuracao_sem_parar::btnDesinstalarClick() {
     if (Pendente()) return;
     std::string caminho;
     if (!ExecutavelPresente(caminho)) return;
+    const plat::ServiceAction acao(*gerenciador_);
     RegistrarServico(*gerenciador_, false, caminho, false);
     // What the manager says now: a removal that failed leaves it installed.
     VerificaServico();
@@ -277,6 +319,7 @@ void Tform_configuracao_sem_parar::btnDesinstalarClick() {
 
 void Tform_configuracao_sem_parar::btnStartClick() {
     if (Pendente()) return;
+    const plat::ServiceAction acao(*gerenciador_);
     try {
         reinicios_ = gerenciador_->RestartCount(kServico);
         gerenciador_->Start(kServico);
@@ -293,6 +336,7 @@ void Tform_configuracao_sem_parar::btnStartClick() {
 
 void Tform_configuracao_sem_parar::btnStopClick() {
     if (Pendente()) return;
+    const plat::ServiceAction acao(*gerenciador_);
     try {
         gerenciador_->Stop(kServico);
     } catch (const std::exception& e) {
@@ -314,6 +358,7 @@ void Tform_configuracao_sem_parar::tmrServicoTimer() {
     const bool iniciando = pendente_ == Pendencia::Iniciando;
     plat::ServiceState estado = plat::ServiceState::Unknown;
     long long reinicios = reinicios_;
+    const plat::ServiceAction acao(*gerenciador_);
     try {
         estado = gerenciador_->State(kServico);
         if (iniciando && estado != plat::ServiceState::StartPending) reinicios = gerenciador_->RestartCount(kServico);
@@ -384,6 +429,7 @@ void Tform_configuracao_sem_parar::cxCbxAtualizarLogPropertiesEditValueChanged()
 
 void Tform_configuracao_sem_parar::actConfigurarServicoExecute() {
     if (Pendente()) return;
+    const plat::ServiceAction acao(*gerenciador_);
     VerificaServico();
     pageControl->setCurrentWidget(tsServico);
 }
@@ -398,32 +444,10 @@ void Tform_configuracao_sem_parar::tmrLogTimer() {
 }
 
 void Tform_configuracao_sem_parar::CarregarLog(const std::string& arquivo) {
-    struct stat st {};
-    if (::stat(arquivo.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
-    const bool outro = st.st_dev != logDispositivo_ || st.st_ino != logInode_ || st.st_size < logLido_;
-    if (!outro && st.st_size == logLido_) return;
-    std::ifstream in(arquivo, std::ios::binary);
-    if (!in) return;
-    if (!outro) in.seekg(logLido_);
-    std::string novo((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (outro) {
-        logDispositivo_ = st.st_dev;
-        logInode_ = st.st_ino;
-        logLido_ = 0;
-        logParcial_.clear();
-        mmoLog->clear();
-    }
-    logLido_ += static_cast<off_t>(novo.size());
-    novo = logParcial_ + novo;
-    // A line still being written waits for its end.
-    const size_t fim = novo.rfind('\n');
-    if (fim == std::string::npos) {
-        logParcial_ = novo;
-        return;
-    }
-    logParcial_ = novo.substr(fim + 1);
-    novo.resize(fim);
-    mmoLog->appendPlainText(TextoLog(novo));
+    CaudaLog::Leitura leitura = cauda_.Ler(arquivo);
+    if (leitura.recomecar) mmoLog->clear();
+    if (!leitura.linhas) return;
+    mmoLog->appendPlainText(TextoLog(*leitura.linhas));
     mmoLog->moveCursor(QTextCursor::End);
     mmoLog->ensureCursorVisible();
 }

@@ -2,14 +2,13 @@
 // The configuration mode's window: installs, removes, starts and stops the
 // service, opens the connection settings, runs a trial worker in this
 // process and follows the service's log.
-#include <sys/types.h>
-
 #include <QWidget>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "gui/CaudaLog.h"
 #include "platform/PgConnection.h"
 #include "platform/ServiceManager.h"
 
@@ -94,9 +93,5 @@ private:
     long long reinicios_ = 0;
     bool mostrado_ = false;
     bool trabalhadorCriado_ = false;
-    // Log tail: what was read of which file.
-    dev_t logDispositivo_ = 0;
-    ino_t logInode_ = 0;
-    off_t logLido_ = 0;
-    std::string logParcial_;
+    CaudaLog cauda_;
 };

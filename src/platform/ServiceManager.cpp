@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <sstream>
 
+#include "platform/Clock.h"
 #include "platform/Exceptions.h"
 #include "platform/TextCodec.h"
 
@@ -134,8 +135,9 @@ CommandResult RunCommandWithin(const std::vector<std::string>& argv, std::chrono
     std::string* sinks[2] = {&result.out, &result.err};
     int open = 2;
     bool ended = false;
+    bool tooMuch = false;
     int status = 0;
-    while (open > 0 || !ended) {
+    while ((open > 0 || !ended) && !tooMuch) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
         int wait = static_cast<int>(std::min<long long>(left.count(), 60000));
@@ -161,6 +163,7 @@ CommandResult RunCommandWithin(const std::vector<std::string>& argv, std::chrono
             ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
             if (n > 0) {
                 sinks[i]->append(buf, static_cast<size_t>(n));
+                tooMuch |= sinks[i]->size() > kCommandOutputLimit;
             } else if (n == 0 || errno != EINTR) {
                 ::close(fds[i].fd);
                 fds[i].fd = -1;
@@ -172,10 +175,13 @@ CommandResult RunCommandWithin(const std::vector<std::string>& argv, std::chrono
         if (fds[i].fd >= 0) ::close(fds[i].fd);
     if (pidFd >= 0) ::close(pidFd);
     const bool timedOut = open > 0 || !ended;
-    if (timedOut && pid > 0) ::kill(-pid, SIGKILL);
+    if ((timedOut || tooMuch) && pid > 0) ::kill(-pid, SIGKILL);
     if (pid > 0)
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
+    if (tooMuch)
+        throw EServiceError(CommandLine(argv) + ": saida maior que " + std::to_string(kCommandOutputLimit) +
+                            " bytes; processo encerrado");
     if (timedOut)
         throw EServiceError(CommandLine(argv) + ": sem resposta em " + LimitText(limit) + "; processo encerrado");
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
@@ -184,13 +190,48 @@ CommandResult RunCommandWithin(const std::vector<std::string>& argv, std::chrono
 
 CommandResult RunCommand(const std::vector<std::string>& argv) { return RunCommandWithin(argv, kCommandTimeout); }
 
-SystemdServiceManager::SystemdServiceManager(std::string unitDirectory, std::string systemctl, CommandRunner runner)
-    : unitDirectory_(std::move(unitDirectory)), systemctl_(std::move(systemctl)), runner_(std::move(runner)) {}
+SystemdServiceManager::SystemdServiceManager(std::string unitDirectory, std::string systemctl, CommandRunner runner,
+                                             std::chrono::milliseconds limit)
+    : unitDirectory_(std::move(unitDirectory)),
+      systemctl_(std::move(systemctl)),
+      runner_(std::move(runner)),
+      limit_(limit) {}
+
+void SystemdServiceManager::BeginAction() {
+    if (actionDepth_++ > 0) return;
+    actionWaited_ = {};
+    actionExpired_ = false;
+}
+
+void SystemdServiceManager::EndAction() {
+    if (actionDepth_ > 0) --actionDepth_;
+}
+
+bool SystemdServiceManager::ActionExpired() const { return actionDepth_ > 0 && actionExpired_; }
 
 CommandResult SystemdServiceManager::Systemctl(const std::vector<std::string>& args, bool mustSucceed) {
     std::vector<std::string> argv{systemctl_};
     argv.insert(argv.end(), args.begin(), args.end());
-    CommandResult r = runner_(argv);
+    std::chrono::milliseconds limit = limit_;
+    if (actionDepth_ > 0) {
+        limit = std::chrono::duration_cast<std::chrono::milliseconds>(limit_ - actionWaited_);
+        if (actionExpired_ || limit.count() <= 0) {
+            actionExpired_ = true;
+            throw EServiceError(CommandLine(argv) + ": nao executado; a acao ja esperou " + LimitText(limit_) +
+                                " pelo systemd");
+        }
+    }
+    const auto start = SystemClock().Monotonic();
+    CommandResult r;
+    try {
+        r = runner_(argv, limit);
+    } catch (...) {
+        // Not answered in time (or not run at all): the action asks no more.
+        actionExpired_ = actionDepth_ > 0;
+        actionWaited_ += SystemClock().Monotonic() - start;
+        throw;
+    }
+    actionWaited_ += SystemClock().Monotonic() - start;
     if (mustSucceed && r.exitCode != 0) {
         const std::string cmd = CommandLine(argv);
         std::string detail = Trim(r.err.empty() ? r.out : r.err);

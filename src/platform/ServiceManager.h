@@ -17,7 +17,12 @@
 // - Every failed systemctl call throws EServiceError carrying its output.
 // - No call waits for ever: one that has not ended after kCommandTimeout is
 //   killed with its process group and throws EServiceError.
+// - One action of a user (a click, a key, the start-up check) waits for
+//   systemd at most that long in all: inside a ServiceAction the calls share
+//   the one limit, and once a call has not answered within it, the calls
+//   that follow throw EServiceError at once without running systemctl.
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -59,6 +64,26 @@ public:
     virtual std::string Description(const std::string& name) = 0;
     // Writes the drop-in carrying the restart settings and reloads.
     virtual void InstallRestartDropIn(const std::string& name) = 0;
+
+    // An action opens and closes (ServiceAction; nested pairs count as
+    // one). A manager that never waits may leave them empty.
+    virtual void BeginAction() {}
+    virtual void EndAction() {}
+    // The open action has used up its time: the caller asks nothing more
+    // and shows the failure it already has.
+    virtual bool ActionExpired() const { return false; }
+};
+
+// One action's calls on a manager, from construction to destruction.
+class ServiceAction {
+public:
+    explicit ServiceAction(ServiceManager& manager) : manager_(manager) { manager_.BeginAction(); }
+    ~ServiceAction() { manager_.EndAction(); }
+    ServiceAction(const ServiceAction&) = delete;
+    ServiceAction& operator=(const ServiceAction&) = delete;
+
+private:
+    ServiceManager& manager_;
 };
 
 struct CommandResult {
@@ -66,22 +91,30 @@ struct CommandResult {
     std::string out;
     std::string err;
 };
-using CommandRunner = std::function<CommandResult(const std::vector<std::string>& argv)>;
-// How long a command may take: a hung systemd call must not freeze the
-// window that waits for it.
+// Runs argv, ending it past `limit` with EServiceError.
+using CommandRunner =
+    std::function<CommandResult(const std::vector<std::string>& argv, std::chrono::milliseconds limit)>;
+// How long a command, and all the commands of one action, may take: a hung
+// systemd must not freeze the window that waits for it.
 constexpr std::chrono::seconds kCommandTimeout{30};
+// The most either output of a command may hold (systemctl's answers are a
+// few lines).
+constexpr size_t kCommandOutputLimit = 1024 * 1024;
 // Runs argv[0] (looked up in PATH) in a process group of its own, with no
 // input, and captures both outputs. Past `limit` the whole group is killed
 // and EServiceError "<command>: sem resposta em <n> s; processo encerrado"
-// is thrown.
+// is thrown; an output past kCommandOutputLimit ends it the same way
+// ("<command>: saida maior que <n> bytes; processo encerrado").
 CommandResult RunCommandWithin(const std::vector<std::string>& argv, std::chrono::milliseconds limit);
 // RunCommandWithin(argv, kCommandTimeout).
 CommandResult RunCommand(const std::vector<std::string>& argv);
 
 class SystemdServiceManager : public ServiceManager {
 public:
+    // `limit`: of one call, and of all the calls of one action.
     explicit SystemdServiceManager(std::string unitDirectory = kDefaultUnitDirectory,
-                                   std::string systemctl = "systemctl", CommandRunner runner = RunCommand);
+                                   std::string systemctl = "systemctl", CommandRunner runner = RunCommandWithin,
+                                   std::chrono::milliseconds limit = kCommandTimeout);
     void Install(const UnitSettings& unit) override;
     void Remove(const std::string& name) override;
     void Start(const std::string& name) override;
@@ -92,6 +125,9 @@ public:
     RestartSettings QueryRestart(const std::string& name) override;
     std::string Description(const std::string& name) override;
     void InstallRestartDropIn(const std::string& name) override;
+    void BeginAction() override;
+    void EndAction() override;
+    bool ActionExpired() const override;
 
 private:
     CommandResult Systemctl(const std::vector<std::string>& args, bool mustSucceed = true);
@@ -100,6 +136,12 @@ private:
     std::string unitDirectory_;
     std::string systemctl_;
     CommandRunner runner_;
+    std::chrono::milliseconds limit_;
+    // The open action (one thread drives a manager): how deep, how long its
+    // calls have waited, and whether one of them ran out of time.
+    int actionDepth_ = 0;
+    std::chrono::steady_clock::duration actionWaited_{};
+    bool actionExpired_ = false;
 };
 
 }  // namespace plat

@@ -8,6 +8,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <iomanip>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -89,6 +94,86 @@ TEST(ConfigModeEndToEnd, SigtermEndsTheWindow) {
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+}
+
+// Milliseconds from the first log line's stamp to the second's.
+long long MsEntre(const std::string& de, const std::string& ate) {
+    auto ms = [](const std::string& l) {
+        std::tm t{};
+        std::istringstream(l.substr(0, 19)) >> std::get_time(&t, "%Y-%m-%d %H:%M:%S");
+        return static_cast<long long>(timegm(&t)) * 1000 + std::stoll(l.substr(20, 3));
+    };
+    return ms(ate) - ms(de);
+}
+
+// "Instalar Serviço" while every systemctl call hangs, with the real limit:
+// the one call made runs out of time after 30 s, its failure is shown and
+// nothing more is asked of systemd; a click given meanwhile does not install
+// again, and the window is free at once (the mode then closes with 0).
+TEST(ConfigModeEndToEnd, InstallWithEverySystemctlCallHungFreesTheWindowWithinTheLimit) {
+    testsupport::TempRoot root;
+    testsupport::PgTestDatabase db;
+    testsupport::TempDir dir;
+    testsupport::TempDir unidades;
+    // Answers the start-up's two calls (manager reachable, service absent),
+    // then hangs on every call, saying so in "travado".
+    const std::string chamadas = dir.path() + "/chamadas";
+    const std::string travado = dir.path() + "/travado";
+    const std::string systemctl = dir.path() + "/systemctl";
+    testsupport::WriteFile(systemctl, R"(#!/bin/sh
+d=$(dirname "$0")
+echo "$*" >> "$d/chamadas"
+if [ $(wc -l < "$d/chamadas") -gt 2 ]; then
+  touch "$d/travado"
+  exec sleep 100000
+fi
+case "$*" in *LoadState*) echo LoadState=not-found ;; esac
+)");
+    ASSERT_EQ(::chmod(systemctl.c_str(), 0755), 0);
+    const std::string servico = root.path() + "/Services/Pumptagio/Pumptagio";
+    std::filesystem::create_directories(root.path() + "/Services/Pumptagio");
+    testsupport::WriteFile(servico, "#!/bin/sh\n");
+    ASSERT_EQ(::chmod(servico.c_str(), 0755), 0);
+
+    auto r = RunProcess({testsupport::BinaryDir() + "/tests/config_mode_child", "CONFIG",
+                         "queue-click:btnInstalar:" + travado, "click:btnInstalar", "close"},
+                        {{"QT_QPA_PLATFORM", "offscreen"},
+                         {"PUMPTAGIO_SYSTEMCTL", systemctl},
+                         {"PUMPTAGIO_SYSTEMD_UNIT_DIR", unidades.path()}},
+                        300);
+    const auto linhas = testsupport::ReadLines(root.path() + "/LOG/config_mode_child/config_mode_child.log");
+    std::string log;
+    std::string clique, fechar;
+    for (const auto& l : linhas) {
+        log += l + "\n";
+        if (l.find("config_mode_child: click:btnInstalar") != std::string::npos) clique = l;
+        if (l.find("config_mode_child: close") != std::string::npos) fechar = l;
+    }
+    EXPECT_EQ(r.exitCode, 0) << r.err << log;
+    EXPECT_EQ(testsupport::ReadLines(chamadas),
+              (std::vector<std::string>{"show --property=Version",
+                                        "show --property=LoadState --property=ActiveState --property=SubState "
+                                        "ServicoSemParar.service",
+                                        "daemon-reload"}))
+        << log;
+    // The install's failure, logged and in its box (offscreen, in the log).
+    const std::string falha = systemctl + " daemon-reload: sem resposta em 30 s; processo encerrado";
+    EXPECT_NE(log.find("ERRO->EServiceError: " + falha), std::string::npos) << log;
+    int caixas = 0;
+    for (const auto& l : linhas) caixas += l.find("Mensagem [ERRO] Pumptagio: " + falha) != std::string::npos;
+    EXPECT_EQ(caixas, 1) << log;
+    EXPECT_EQ(log.find("Favor executar como Administrador"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Recuperacao"), std::string::npos) << log;
+    // The whole click, to the window's next turn: the 30 s limit, plus up to
+    // 5 s for starting and ending the call, logging and the window's own work
+    // on a machine as loaded as CI's with the sanitizers on. A second hung
+    // call would need another 30 s.
+    ASSERT_FALSE(clique.empty()) << log;
+    ASSERT_FALSE(fechar.empty()) << log;
+    const long long espera = MsEntre(clique, fechar);
+    std::printf("Instalar Servico com systemctl travado: janela livre apos %lld ms\n", espera);
+    EXPECT_GE(espera, 30000) << log;
+    EXPECT_LT(espera, 35000) << log;
 }
 
 // "Simular Leitura" in a process of its own: the real worker pays the

@@ -10,6 +10,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -307,6 +308,100 @@ TEST_F(ConfiguracaoSemPararTest, LogTailFollowsGrowingReplacedAndShrunkFiles) {
     guitest::Screenshot(*janela, "configuracao_log");
 }
 
+// A log far past its rotation size: the first look and the look at a file
+// put in its place show its last 10 MiB at most, from the start of a line
+// (the cut inside a line and exactly on a line's start).
+TEST_F(ConfiguracaoSemPararTest, LogTailShowsAtMostTheLastTenMiBFromALineStart) {
+    const std::string log = root.path() + "/tail.log";
+    janela->ArquivoLog = [log] { return log; };
+    janela->cxCbxAtualizarLog->setChecked(true);
+    const size_t dezMiB = 10u * 1024 * 1024;
+    // 64-byte lines; a shorter last one moves the cut.
+    auto conteudo = [](const char* marca, size_t linhas, const char* ultima) {
+        std::string texto;
+        char linha[80];
+        for (size_t i = 0; i < linhas; ++i) {
+            std::snprintf(linha, sizeof linha, "%s linha %09zu %-44s\r\n", marca, i, "");
+            texto += linha;
+        }
+        return texto + ultima;
+    };
+    // What the view must show: from the first line that starts in the last
+    // 10 MiB, without CRs.
+    auto esperado = [&](const std::string& bytes) {
+        size_t inicio = bytes.size() - dezMiB;
+        if (bytes[inicio - 1] != '\n') inicio = bytes.find('\n', inicio) + 1;
+        std::string texto = bytes.substr(inicio, bytes.size() - inicio - 2);
+        std::erase(texto, '\r');
+        return texto;
+    };
+    struct Caso {
+        const char* nome;
+        const char* marca;
+        const char* ultima;
+    } casos[] = {{"cut inside a line", "A", "A fim\r\n"}, {"cut on a line's start", "B", ""}};
+    for (const auto& c : casos) {
+        const std::string bytes = conteudo(c.marca, dezMiB / 64 + 4000, c.ultima);
+        ASSERT_EQ(std::string(c.marca) == "A", bytes[bytes.size() - dezMiB - 1] != '\n') << c.nome;
+        // Each case is a new file at the path, as a rotation leaves it.
+        testsupport::WriteFile(log + ".novo", bytes);
+        std::filesystem::rename(log + ".novo", log);
+        janela->tmrLogTimer();
+        const std::string texto = janela->mmoLog->toPlainText().toStdString();
+        EXPECT_LE(texto.size(), dezMiB) << c.nome;
+        EXPECT_EQ(texto.substr(0, 18), esperado(bytes).substr(0, 18)) << c.nome;
+        EXPECT_TRUE(texto == esperado(bytes)) << c.nome;
+    }
+    // It goes on following the file.
+    {
+        std::ofstream f(log, std::ios::app | std::ios::binary);
+        f << "mais uma\r\n";
+    }
+    janela->tmrLogTimer();
+    const std::string texto = janela->mmoLog->toPlainText().toStdString();
+    EXPECT_EQ(texto.substr(texto.size() - 9), "\nmais uma");
+}
+
+// The same file truncated and written again between two looks, past the
+// point already read or to the same size: the view shows the new text, not
+// the old lines followed by the middle of a new one.
+TEST_F(ConfiguracaoSemPararTest, LogTailReadsAFileRewrittenInPlaceAgain) {
+    const std::string log = root.path() + "/tail.log";
+    janela->ArquivoLog = [log] { return log; };
+    janela->cxCbxAtualizarLog->setChecked(true);
+    auto reescrever = [&](const std::string& bytes) {
+        std::ofstream f(log, std::ios::binary | std::ios::trunc);  // same file, emptied
+        f << bytes;
+    };
+    auto inode = [&] {
+        struct stat st {};
+        ::stat(log.c_str(), &st);
+        return st.st_ino;
+    };
+    struct Caso {
+        const char* nome;
+        std::string antes, depois, mostrado;
+    } casos[] = {
+        {"refilled past the point read", "a1\r\na2\r\na3\r\n", "b linha mais longa 1\r\nb2\r\nb3\r\n",
+         "b linha mais longa 1\nb2\nb3"},
+        {"refilled to the same size", "a1\r\na2\r\na3\r\n", "x1\r\nx2\r\nx3\r\n", "x1\nx2\nx3"},
+        {"refilled past the point read, within a line", "a1\r\na2\r\nparc", "c1\r\nc2\r\nc3 inteira\r\n",
+         "c1\nc2\nc3 inteira"},
+        // The same bytes up to the point read: only the rest is new.
+        {"rewritten with the same start", "a1\r\na2\r\n", "a1\r\na2\r\na3\r\n", "a1\na2\na3"},
+    };
+    for (const auto& c : casos) {
+        std::filesystem::remove(log);
+        reescrever(c.antes);
+        janela->tmrLogTimer();
+        const auto primeiro = inode();
+        reescrever(c.depois);
+        ASSERT_EQ(inode(), primeiro) << c.nome;
+        janela->tmrLogTimer();
+        EXPECT_EQ(janela->mmoLog->toPlainText().toStdString(), c.mostrado) << c.nome;
+    }
+}
+
 TEST_F(ConfiguracaoSemPararTest, SimularLeituraStartsOneWorker) {
     int criados = 0;
     auto anterior = Tform_configuracao_sem_parar::CriarTrabalhador;
@@ -321,58 +416,6 @@ TEST_F(ConfiguracaoSemPararTest, SimularLeituraStartsOneWorker) {
 TEST_F(ConfiguracaoSemPararTest, ClosingAsksToQuitWithZero) {
     janela->close();
     EXPECT_EQ(quits, std::vector<int>{0});
-}
-
-// systemd that never answers: each action's call is killed past its limit
-// and the action ends with its own failure display; the window goes on.
-TEST(ConfiguracaoSemPararSystemdTest, HungSystemctlEndsEachActionWithItsFailure) {
-    guitest::GuiFixture gui;
-    testsupport::TempRoot root;
-    testsupport::LogCapture log;
-    testsupport::TempDir unidades;
-    const std::string systemctl = root.path() + "/systemctl";
-    testsupport::WriteFile(systemctl, "#!/bin/sh\nexec sleep 100000\n");
-    ::chmod(systemctl.c_str(), 0755);
-    std::filesystem::create_directories(root.path() + "/Services/Pumptagio");
-    testsupport::WriteFile(root.path() + "/Services/Pumptagio/Pumptagio", "#!/bin/sh\n");
-    ::chmod((root.path() + "/Services/Pumptagio/Pumptagio").c_str(), 0755);
-    // The fake hangs for ever: any limit is reached only by the hang.
-    auto gerenciador = std::make_shared<plat::SystemdServiceManager>(
-        unidades.path(), systemctl,
-        [](const std::vector<std::string>& argv) { return plat::RunCommandWithin(argv, std::chrono::seconds(1)); });
-    Tform_configuracao_sem_parar janela(gerenciador);
-    const std::string semResposta = ": sem resposta em 1 s; processo encerrado";
-    struct Caso {
-        const char* acao;
-        std::function<void()> executar;
-        std::string comando;  // the first call, the one whose error is shown
-        const char* status;   // the status text left, or
-        std::string caixa;    // the first box shown
-    };
-    const Caso casos[] = {
-        {"Iniciar", [&] { janela.btnStartClick(); }, "show --property=NRestarts ServicoSemParar.service",
-         "Falha ao iniciar serviço", ""},
-        {"Parar", [&] { janela.btnStopClick(); }, "--no-block stop ServicoSemParar.service", "Falha ao parar serviço",
-         ""},
-        {"F3", [&] { janela.actConfigurarServico->trigger(); }, "show --property=Version", nullptr,
-         "Kal Orm Demo Service is not installed.\r\nFavor executar como Administrador"},
-        {"Instalar", [&] { janela.btnInstalarClick(); }, "daemon-reload", nullptr,
-         systemctl + " daemon-reload" + semResposta},
-    };
-    for (const auto& c : casos) {
-        gui.dialogs->boxes.clear();
-        janela.stsMessage->clearMessage();
-        c.executar();
-        EXPECT_FALSE(janela.Pendente()) << c.acao;
-        if (c.status) {
-            EXPECT_EQ(janela.stsMessage->currentMessage().toStdString(), c.status) << c.acao;
-        }
-        if (!c.caixa.empty()) {
-            ASSERT_FALSE(gui.dialogs->boxes.empty()) << c.acao;
-            EXPECT_EQ(gui.dialogs->boxes[0].text, c.caixa) << c.acao;
-        }
-        EXPECT_EQ(log.Count("ERRO->EServiceError: " + systemctl + " " + c.comando + semResposta), 1) << c.acao;
-    }
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <thread>
 
+#include "platform/Clock.h"
 #include "platform/Exceptions.h"
 #include "platform/ServiceManager.h"
 #include "platform/ServiceSwitches.h"
@@ -138,7 +140,7 @@ struct Recorder {
     std::vector<std::string> commands;
     std::map<std::string, plat::CommandResult> answers;  // by command line
     plat::CommandRunner Runner() {
-        return [this](const std::vector<std::string>& argv) {
+        return [this](const std::vector<std::string>& argv, std::chrono::milliseconds) {
             std::string line;
             for (const auto& a : argv) line += (line.empty() ? "" : " ") + a;
             commands.push_back(line);
@@ -231,6 +233,84 @@ TEST(ServiceManagerTest, RunCommandCapturesOutputAndExitCode) {
     EXPECT_EQ(r.out, "out\n");
     EXPECT_EQ(r.err, "err\n");
     EXPECT_EQ(plat::RunCommand({"/nonexistent/systemctl"}).exitCode, 127);
+    // An output without end is ended at its limit, on either stream.
+    for (const char* script : {"yes", "yes >&2"}) {
+        try {
+            plat::RunCommand({"/bin/sh", "-c", script});
+            ADD_FAILURE() << script << ": no error";
+        } catch (const plat::EServiceError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      std::string("/bin/sh -c ") + script + ": saida maior que 1048576 bytes; processo encerrado");
+        }
+    }
+}
+
+// One action's calls share one limit: each is given what is left, and once
+// one has not answered (or nothing is left) the next throw without running.
+// Outside an action every call has the whole limit.
+TEST(ServiceManagerTest, OneActionWaitsOneLimitInAll) {
+    class RelogioParado : public plat::Clock {
+    public:
+        std::chrono::steady_clock::time_point Monotonic() const override { return agora; }
+        std::chrono::steady_clock::time_point agora = std::chrono::steady_clock::now();
+    };
+    auto relogio = std::make_shared<RelogioParado>();
+    plat::SetClock(relogio);
+    // Each call takes the time the test names, or hangs until its limit.
+    std::vector<std::chrono::milliseconds> limites;
+    std::vector<std::optional<std::chrono::milliseconds>> duracoes;
+    auto executor = [&](const std::vector<std::string>&, std::chrono::milliseconds limit) {
+        limites.push_back(limit);
+        const auto duracao = duracoes.at(limites.size() - 1);
+        relogio->agora += duracao.value_or(limit);
+        if (!duracao) throw plat::EServiceError("sem resposta");
+        return plat::CommandResult{0, "NRestarts=1\n", ""};
+    };
+    plat::SystemdServiceManager manager("/nonexistent", "systemctl", executor, std::chrono::seconds(30));
+    using ms = std::chrono::milliseconds;
+    const std::string servico = "ServicoSemParar";
+    {
+        const plat::ServiceAction acao(manager);
+        duracoes = {ms(20000), ms(9999), ms(1)};
+        manager.RestartCount(servico);
+        {
+            const plat::ServiceAction aninhada(manager);  // part of the same action
+            manager.RestartCount(servico);
+        }
+        manager.RestartCount(servico);
+        EXPECT_EQ(limites, (std::vector<ms>{ms(30000), ms(10000), ms(1)}));
+        EXPECT_FALSE(manager.ActionExpired());
+        // Nothing left: not run.
+        try {
+            manager.RestartCount(servico);
+            ADD_FAILURE() << "no error";
+        } catch (const plat::EServiceError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "systemctl show --property=NRestarts ServicoSemParar.service: nao executado; a acao ja "
+                      "esperou 30 s pelo systemd");
+        }
+        EXPECT_EQ(limites.size(), 3u);
+        EXPECT_TRUE(manager.ActionExpired());
+    }
+    EXPECT_FALSE(manager.ActionExpired());
+    limites.clear();
+    {
+        const plat::ServiceAction acao(manager);
+        duracoes = {ms(5000), std::nullopt};
+        manager.Start(servico);
+        EXPECT_THROW(manager.Stop(servico), plat::EServiceError);  // hangs for the 25 s left
+        EXPECT_TRUE(manager.ActionExpired());
+        EXPECT_THROW(manager.State(servico), plat::EServiceError);
+        EXPECT_THROW(manager.CanManage(), plat::EServiceError);
+        EXPECT_EQ(limites, (std::vector<ms>{ms(30000), ms(25000)}));
+    }
+    limites.clear();
+    duracoes = {std::nullopt, std::nullopt};
+    EXPECT_THROW(manager.Start(servico), plat::EServiceError);
+    EXPECT_THROW(manager.Start(servico), plat::EServiceError);
+    EXPECT_FALSE(manager.ActionExpired());
+    EXPECT_EQ(limites, (std::vector<ms>{ms(30000), ms(30000)}));
+    plat::SetClock(nullptr);
 }
 
 // A command that never answers (or ends while a child it started keeps its
