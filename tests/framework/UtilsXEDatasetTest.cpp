@@ -176,9 +176,12 @@ TEST_F(UtilsXEDatasetTest, JsonToCdsCreatesFieldsAndAppendsRows) {
 }
 
 // A value the field would hold as another number is logged and left out;
-// a number beyond a double's digits is kept whole.
+// a number beyond a double's digits is kept whole. A is the caller's integer
+// field: it keeps its type.
 TEST_F(UtilsXEDatasetTest, JsonToCdsNeverStoresAnotherNumber) {
-    std::unique_ptr<plat::MemDataset> ds;
+    auto ds = std::make_unique<plat::MemDataset>();
+    ds->FieldDefs().Add("A", FieldType::ftInteger);
+    ds->CreateDataSet();
     UtilsXE::JsonToCds(ds,
                        R"({"OBJ":[{"A":2,"G":1.5,"N":12345678901234567890.123},)"
                        R"({"A":1.5,"G":12345678901234567890,"N":1},{"A":3.0,"G":2,"N":1E2},{"A":2.5e0}]})",
@@ -195,6 +198,75 @@ TEST_F(UtilsXEDatasetTest, JsonToCdsNeverStoresAnotherNumber) {
     EXPECT_NE(UtilsXE::JsonToXml(R"({"OBJ":[{"N":12345678901234567890.123}]})", "OBJ")
                   .find("<ROW N=\"12345678901234567890.123\"/>"),
               std::string::npos);
+}
+
+// A float field writes a whole value as an integer token: read back, the
+// field the first row made an integer one becomes a float field when a
+// later value has a fraction, and every value comes back.
+TEST_F(UtilsXEDatasetTest, FloatFieldRoundTripKeepsEveryValueWhateverTheFirstRow) {
+    plat::MemDataset precos;
+    precos.FieldDefs().Add("PRECO", FieldType::ftFloat);
+    precos.CreateDataSet();
+    for (const char* preco : {"5", "4,99", "10,5"}) {
+        precos.Append();
+        precos.FieldByName("PRECO").SetAsString(preco);
+        precos.Post();
+    }
+    const std::string json = UtilsXE::CdsToJson(precos, "OBJ", false);
+    EXPECT_EQ(json, R"({"OBJ":[{"PRECO":5},{"PRECO":4.99},{"PRECO":10.5}]})");
+    plat::MemDataset lido;
+    UtilsXE::JsonToCds(lido, json, "OBJ", true, false);
+    EXPECT_EQ(Linhas(lido), "PRECO:ftFloat=5|PRECO:ftFloat=4,99|PRECO:ftFloat=10,5|");
+    EXPECT_EQ(UtilsXE::CdsToJson(lido, "OBJ", false), json);
+    EXPECT_EQ(ComPrefixo(log.Messages(), "ERRO->"), std::vector<std::string>{});
+}
+
+// Only a fraction turns a field the reading created as integer into a float
+// field, its rows kept (a 64-bit integer beyond a double's digits as its
+// decimal text); whole numbers in any form, a value too large for the field
+// and the fields of the caller keep their type.
+TEST_F(UtilsXEDatasetTest, JsonToCdsWidensOnlyItsOwnIntegerFieldsAndOnlyForAFraction) {
+    struct Caso {
+        const char* json;
+        const char* linhas;
+        const char* erro;  // the log line after "ERRO->", "" for none
+    } casos[] = {
+        {R"([{"A":1,"B":"x"},{"A":2.0,"B":"y"},{"A":1E2},{"A":-7}])",
+         "A:ftInteger=1,B:ftString=x|A:ftInteger=2,B:ftString=y|A:ftInteger=100,B:ftString=-|"
+         "A:ftInteger=-7,B:ftString=-|",
+         ""},
+        {R"([{"A":1,"B":2},{"A":2.5e0},{"A":3,"B":-0.25}])",
+         "A:ftFloat=1,B:ftFloat=2|A:ftFloat=2,5,B:ftFloat=-|A:ftFloat=3,B:ftFloat=-0,25|", ""},
+        {R"([{"G":9007199254740993},{"G":0.5},{"G":-9223372036854775807}])",
+         "G:ftFloat=9007199254740993|G:ftFloat=0,5|G:ftFloat=-9223372036854775807|", ""},
+        {R"([{"A":1},{"A":12345678901234567890.123},{"A":2}])",
+         "A:ftFloat=1|A:ftFloat=12345678901234567890,123|A:ftFloat=2|", ""},
+        {R"([{"A":1},{"A":3000000000},{"A":1.5}])", "A:ftFloat=1|A:ftFloat=-|A:ftFloat=1,5|",
+         "JsonToCds A - 3000000000: 3000000000 is not a valid value for field 'A'. The allowed range is "
+         "-2147483648 to 2147483647"},
+        {R"([{"A":1},{"A":"x"}])", "A:ftInteger=1|A:ftInteger=-|", "JsonToCds A - x: 'x' is not a valid integer value"},
+        {R"([{"A":"1"},{"A":1.5}])", "A:ftString=1|A:ftString=1.5|", ""},
+    };
+    for (const Caso& c : casos) {
+        const auto antes = static_cast<std::ptrdiff_t>(log.Messages().size());
+        plat::MemDataset ds;
+        UtilsXE::JsonToCds(ds, c.json, "", true, false);
+        EXPECT_EQ(Linhas(ds), c.linhas) << c.json;
+        const auto todas = log.Messages();
+        EXPECT_EQ(ComPrefixo({todas.begin() + antes, todas.end()}, "ERRO->"),
+                  *c.erro ? std::vector<std::string>{std::string("ERRO->") + c.erro} : std::vector<std::string>{})
+            << c.json;
+    }
+    // The element by element reading of an array is one reading (here with
+    // a row appended for each element, taken up again after the change); a
+    // later reading into the same dataset does not change the fields an
+    // earlier one made.
+    std::unique_ptr<plat::MemDataset> ds;
+    UtilsXE::JsonArrayToCds(ds, R"([{"PRECO":5},{"PRECO":4.99}])", "", true, false, true);
+    EXPECT_EQ(Linhas(*ds), "PRECO:ftFloat=5|PRECO:ftFloat=4,99|");
+    UtilsXE::JsonToCds(*ds, R"([{"N":5}])", "", true, false);
+    UtilsXE::JsonToCds(*ds, R"([{"N":5.5}])", "", true, false);
+    EXPECT_EQ(ds->FieldByName("N").DataType(), FieldType::ftInteger);
 }
 
 TEST_F(UtilsXEDatasetTest, JsonToCdsLogsABadValueAndGoesOn) {
