@@ -268,11 +268,18 @@ std::shared_ptr<PgResult> Execute(PgConnection& connection, const std::string& s
 }
 
 // The rows a query keeps: money is read in the format the session wrote it
-// in, asked at once, before anything else can change the session.
+// in, asked at once, before anything else can change the session. A format
+// this program cannot read leaves money as its text: reading it as a number
+// then fails (EConvertError), the other columns read as ever.
 std::shared_ptr<const PgResult> Rows(PgConnection& connection, const std::string& sql,
                                      const std::vector<std::optional<std::string>>* params) {
     auto result = Execute(connection, sql, params);
-    if (result->HoldsMoney()) result->SetMoneyFormat(ReadMoneyFormat(connection));
+    if (result->HoldsMoney()) {
+        try {
+            result->SetMoneyFormat(ReadMoneyFormat(connection));
+        } catch (const EConvertError&) {
+        }
+    }
     return result;
 }
 
