@@ -50,9 +50,32 @@ std::vector<std::string> ComPrefixo(const std::vector<std::string>& linhas, cons
     return out;
 }
 
+// A text JsonToCds reads into a new dataset (fields may be created): the rows
+// it gives and the log line after "ERRO->" ("" for none).
+struct CasoLeitura {
+    const char* json;
+    const char* linhas;
+    const char* erro;
+};
+
 class UtilsXEDatasetTest : public ::testing::Test {
 protected:
     void SetUp() override { plat::FormatSettings().DecimalSeparator = ','; }
+
+    void Conferir(const std::vector<CasoLeitura>& casos, const std::string& psProperty) {
+        for (const CasoLeitura& c : casos) {
+            const auto antes = static_cast<std::ptrdiff_t>(log.Messages().size());
+            plat::MemDataset ds;
+            UtilsXE::JsonToCds(ds, c.json, psProperty, true, false);
+            EXPECT_EQ(ds.Active() ? Linhas(ds) : "", c.linhas) << c.json;
+            const auto todas = log.Messages();
+            const auto erros = ComPrefixo({todas.begin() + antes, todas.end()}, "ERRO->JsonToCds");
+            EXPECT_EQ(erros,
+                      *c.erro ? std::vector<std::string>{std::string("ERRO->") + c.erro} : std::vector<std::string>{})
+                << c.json;
+        }
+    }
+
     testsupport::TempRoot root;
     testsupport::LogCapture log;
 };
@@ -226,37 +249,26 @@ TEST_F(UtilsXEDatasetTest, FloatFieldRoundTripKeepsEveryValueWhateverTheFirstRow
 // decimal text); whole numbers in any form, a value too large for the field
 // and the fields of the caller keep their type.
 TEST_F(UtilsXEDatasetTest, JsonToCdsWidensOnlyItsOwnIntegerFieldsAndOnlyForAFraction) {
-    struct Caso {
-        const char* json;
-        const char* linhas;
-        const char* erro;  // the log line after "ERRO->", "" for none
-    } casos[] = {
-        {R"([{"A":1,"B":"x"},{"A":2.0,"B":"y"},{"A":1E2},{"A":-7}])",
-         "A:ftInteger=1,B:ftString=x|A:ftInteger=2,B:ftString=y|A:ftInteger=100,B:ftString=-|"
-         "A:ftInteger=-7,B:ftString=-|",
-         ""},
-        {R"([{"A":1,"B":2},{"A":2.5e0},{"A":3,"B":-0.25}])",
-         "A:ftFloat=1,B:ftFloat=2|A:ftFloat=2,5,B:ftFloat=-|A:ftFloat=3,B:ftFloat=-0,25|", ""},
-        {R"([{"G":9007199254740993},{"G":0.5},{"G":-9223372036854775807}])",
-         "G:ftFloat=9007199254740993|G:ftFloat=0,5|G:ftFloat=-9223372036854775807|", ""},
-        {R"([{"A":1},{"A":12345678901234567890.123},{"A":2}])",
-         "A:ftFloat=1|A:ftFloat=12345678901234567890,123|A:ftFloat=2|", ""},
-        {R"([{"A":1},{"A":3000000000},{"A":1.5}])", "A:ftFloat=1|A:ftFloat=-|A:ftFloat=1,5|",
-         "JsonToCds A - 3000000000: 3000000000 is not a valid value for field 'A'. The allowed range is "
-         "-2147483648 to 2147483647"},
-        {R"([{"A":1},{"A":"x"}])", "A:ftInteger=1|A:ftInteger=-|", "JsonToCds A - x: 'x' is not a valid integer value"},
-        {R"([{"A":"1"},{"A":1.5}])", "A:ftString=1|A:ftString=1.5|", ""},
-    };
-    for (const Caso& c : casos) {
-        const auto antes = static_cast<std::ptrdiff_t>(log.Messages().size());
-        plat::MemDataset ds;
-        UtilsXE::JsonToCds(ds, c.json, "", true, false);
-        EXPECT_EQ(Linhas(ds), c.linhas) << c.json;
-        const auto todas = log.Messages();
-        EXPECT_EQ(ComPrefixo({todas.begin() + antes, todas.end()}, "ERRO->"),
-                  *c.erro ? std::vector<std::string>{std::string("ERRO->") + c.erro} : std::vector<std::string>{})
-            << c.json;
-    }
+    Conferir(
+        {
+            {R"([{"A":1,"B":"x"},{"A":2.0,"B":"y"},{"A":1E2},{"A":-7}])",
+             "A:ftInteger=1,B:ftString=x|A:ftInteger=2,B:ftString=y|A:ftInteger=100,B:ftString=-|"
+             "A:ftInteger=-7,B:ftString=-|",
+             ""},
+            {R"([{"A":1,"B":2},{"A":2.5e0},{"A":3,"B":-0.25}])",
+             "A:ftFloat=1,B:ftFloat=2|A:ftFloat=2,5,B:ftFloat=-|A:ftFloat=3,B:ftFloat=-0,25|", ""},
+            {R"([{"G":9007199254740993},{"G":0.5},{"G":-9223372036854775807}])",
+             "G:ftFloat=9007199254740993|G:ftFloat=0,5|G:ftFloat=-9223372036854775807|", ""},
+            {R"([{"A":1},{"A":12345678901234567890.123},{"A":2}])",
+             "A:ftFloat=1|A:ftFloat=12345678901234567890,123|A:ftFloat=2|", ""},
+            {R"([{"A":1},{"A":3000000000},{"A":1.5}])", "A:ftFloat=1|A:ftFloat=-|A:ftFloat=1,5|",
+             "JsonToCds A - 3000000000: 3000000000 is not a valid value for field 'A'. The allowed range is "
+             "-2147483648 to 2147483647"},
+            {R"([{"A":1},{"A":"x"}])", "A:ftInteger=1|A:ftInteger=-|",
+             "JsonToCds A - x: 'x' is not a valid integer value"},
+            {R"([{"A":"1"},{"A":1.5}])", "A:ftString=1|A:ftString=1.5|", ""},
+        },
+        "");
     // The element by element reading of an array is one reading (here with
     // a row appended for each element, taken up again after the change); a
     // later reading into the same dataset does not change the fields an
@@ -324,29 +336,16 @@ TEST_F(UtilsXEDatasetTest, JsonArrayToCdsAndJsonToXml) {
 // kept and the fault is logged; rows carried as a string of JSON are read
 // only when that string is JSON whole.
 TEST_F(UtilsXEDatasetTest, JsonToCdsTakesTheRowsBeforeAFaultAndNothingOfABadInnerText) {
-    struct Caso {
-        const char* json;
-        const char* linhas;
-        const char* erro;  // the log line after "ERRO->", "" for none
-    } casos[] = {
-        {R"({"OBJ":[{"CODIGO":1},{"CODIGO":2},{"CODIGO":3)", "CODIGO:ftInteger=1|CODIGO:ftInteger=2|",
-         "JsonToCds - : Erro ao ler JSON: invalid JSON at byte 46"},
-        {R"({"OBJ":[{"CODIGO":1}]} sobra)", "CODIGO:ftInteger=1|", ""},
-        {R"({"OBJ":"[{\"CODIGO\":4},{\"CODIGO\":5}]"})", "CODIGO:ftInteger=4|CODIGO:ftInteger=5|", ""},
-        {R"({"OBJ":"[{\"CODIGO\":4},{\"CODIGO\":5]"})", "", ""},
-        {R"([{"CODIGO":6,"L":[{"CODIGO":7}]},{"CODIGO":8}])", "CODIGO:ftInteger=6|CODIGO:ftInteger=8|", ""},
-    };
-    for (const Caso& c : casos) {
-        const auto antes = static_cast<std::ptrdiff_t>(log.Messages().size());
-        plat::MemDataset ds;
-        UtilsXE::JsonToCds(ds, c.json, "OBJ", true, false);
-        EXPECT_EQ(ds.Active() ? Linhas(ds) : "", c.linhas) << c.json;
-        const auto todas = log.Messages();
-        const auto erros = ComPrefixo({todas.begin() + antes, todas.end()}, "ERRO->JsonToCds");
-        EXPECT_EQ(erros,
-                  *c.erro ? std::vector<std::string>{std::string("ERRO->") + c.erro} : std::vector<std::string>{})
-            << c.json;
-    }
+    Conferir(
+        {
+            {R"({"OBJ":[{"CODIGO":1},{"CODIGO":2},{"CODIGO":3)", "CODIGO:ftInteger=1|CODIGO:ftInteger=2|",
+             "JsonToCds - : Erro ao ler JSON: invalid JSON at byte 46"},
+            {R"({"OBJ":[{"CODIGO":1}]} sobra)", "CODIGO:ftInteger=1|", ""},
+            {R"({"OBJ":"[{\"CODIGO\":4},{\"CODIGO\":5}]"})", "CODIGO:ftInteger=4|CODIGO:ftInteger=5|", ""},
+            {R"({"OBJ":"[{\"CODIGO\":4},{\"CODIGO\":5]"})", "", ""},
+            {R"([{"CODIGO":6,"L":[{"CODIGO":7}]},{"CODIGO":8}])", "CODIGO:ftInteger=6|CODIGO:ftInteger=8|", ""},
+        },
+        "OBJ");
 }
 
 // The same limit as a data packet's: a larger text is refused whole, before
