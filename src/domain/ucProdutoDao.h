@@ -127,7 +127,8 @@ public:
     // Withdraws pdQuantidade from the product's stock and from its balance in
     // piCdEstoque; a kit withdraws its components instead (nothing for a kit
     // of variable stock). A kit whose composition leads back to a kit on the
-    // way raises EConvertError naming it before anything is written.
+    // way raises EConvertError naming it before anything is written; so does
+    // a quantity that is not a finite number, before anything is sent.
     void atualizaEstoque(const std::string& psReferenciaProduto, int piCdProduto, int piCdEstoque, double pdQuantidade,
                          bool pbEstoqueVariavel);
 

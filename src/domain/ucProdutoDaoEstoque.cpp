@@ -30,8 +30,9 @@ std::string ComparadorValido(const std::string& psComparador) {
     throw plat::EConvertError("Comparador invalido: '" + psComparador + "'");
 }
 
-// A quantity as SQL writes it, whatever the process's decimal separator.
-std::string QuantidadeSql(double valor) { return plat::FloatToStr(valor, '.'); }
+// A quantity as SQL writes it, whatever the process's decimal separator; one
+// that is not a finite number has no such text and is refused.
+std::string QuantidadeSql(double valor) { return plat::FloatToStr(ExigirNumeroFinito(valor), '.'); }
 
 }  // namespace
 
@@ -95,6 +96,8 @@ void TProdutoDao::atualizaEstoque(const std::string& psReferenciaProduto, int pi
     GravarLog("Atualização saldo estoque -> Produto: " + psReferenciaProduto +
               " - piCdProduto: " + std::to_string(piCdProduto) + " - piCdEstoque: " + std::to_string(piCdEstoque) +
               " - pdQuantidade: " + plat::FloatToStr(pdQuantidade));
+    // Refused before the first statement, as any value the object writes.
+    ExigirNumeroFinito(pdQuantidade);
     std::unique_ptr<TProduto> produto;
     if (!psReferenciaProduto.empty())
         produto = ReadReferencia(psReferenciaProduto);

@@ -237,7 +237,8 @@ public:
     //   removed, read with the process decimal separator, 0 when unreadable.
     // - Dates and times: "" or "0" the zero date; any other text by
     //   plat::StrToDateTime, StrToDate or StrToTime (EConvertError).
-    // - Bytes: Exception "Tipo não suportado".
+    // - Bytes: an object reference, as AsJsonObject treats them: nothing is
+    //   loaded, whatever the value.
     void SetValueFromJson(const TPropriedade& p, const plat::Json& v);
 
     // ---- Writing the entity as JSON ----
@@ -289,7 +290,7 @@ public:
     //   rounded, as text.
     // - Float: a currency edit's value; an edit's text with the process
     //   decimal separator, 0 when unreadable.
-    // - Bytes: Exception "Tipo não suportado".
+    // - Bytes: an object reference: never filled.
     // Any other class of component leaves the property as it is.
     void getValueDaTela(const TPropriedade& pProp, const plat::Form& pForm);
 

@@ -142,7 +142,8 @@ void TGenericEntity::SetValueFromJson(const TPropriedade& p, const plat::Json& v
             return p.Gravar(*this, TValor(d));
         }
         case TTipoPropriedade::Bytes:
-            break;
+            // An object reference, as the writer leaves it out: nothing is loaded.
+            return;
     }
     throw plat::Exception("Tipo não suportado");
 }

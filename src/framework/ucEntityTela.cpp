@@ -142,7 +142,7 @@ void TGenericEntity::getValueDaTela(const TPropriedade& pProp, const plat::Form&
             valor = ValorReal(*c);
             break;
         case TTipoPropriedade::Bytes:
-            throw plat::Exception("Tipo não suportado");
+            return;  // an object reference: nothing is filled
     }
     if (valor) pProp.Gravar(*this, *valor);
 }

@@ -38,8 +38,7 @@ void LogarSql(const std::string& prefixo, const std::string& sql) {
 // NaN and the infinities have no such form (bare, the server would read NAN
 // or INF as a column name).
 void AcrescentarDecimalSql(std::string& out, double d) {
-    if (!std::isfinite(d))
-        throw plat::EConvertError("'" + plat::FloatToStr(d, '.') + "' is not a finite floating point value");
+    ExigirNumeroFinito(d);
     if (d == 0) {
         out += '0';  // negative zero too
         return;

@@ -71,7 +71,8 @@ public:
     plat::PgTransaction Transacao() { return plat::PgTransaction(*conexao); }
 
     // ---- Client datasets, on conexao ----
-    // Runs one statement; the rows affected.
+    // Runs one statement; the rows affected. A text holding more than one is
+    // refused by the server (EDatabaseError) and none of it runs.
     int ExecutarDireto(const std::string& pQry);
     // Fills pCds (structure and rows replaced) with what the SQL gives:
     // "sqlConsultar" opens a query (a statement without a result set throws

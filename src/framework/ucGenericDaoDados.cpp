@@ -2,6 +2,9 @@
 // built from the mapping, run on the object's connection (the update on the
 // one the caller gives).
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "framework/ucGenericDao.h"
 #include "framework/ucLog.h"
@@ -19,7 +22,13 @@ bool NaLista(const std::vector<std::string>& entradas, const std::string& nome) 
 
 }  // namespace
 
-int TGenericDAOBase::ExecutarDireto(const std::string& pQry) { return static_cast<int>(conexao->ExecSQL(pQry)); }
+int TGenericDAOBase::ExecutarDireto(const std::string& pQry) {
+    // Sent by the extended protocol without parameters: the server refuses a
+    // text holding more than one statement there, so nothing stacked after
+    // the statement runs.
+    static const std::vector<std::optional<std::string>> kSemParametros;
+    return static_cast<int>(conexao->ExecSQL(pQry, kSemParametros));
+}
 
 namespace {
 

@@ -58,9 +58,9 @@ plat::FieldValue ValorDoCampoPg(const plat::PgField& campo) {
     const FieldType t = campo.DataType();
     if (plat::IsIntegerFieldType(t)) return campo.AsLargeInt();
     if (plat::IsFloatFieldType(t)) {
-        // A numeric beyond a double's digits goes on as the text the server
-        // sent; the dataset keeps it whole (DecimalText.h).
-        const std::string texto = campo.RawText();
+        // A numeric or money value beyond a double's digits goes on as its
+        // decimal text; the dataset keeps it whole (DecimalText.h).
+        const std::string texto = campo.NumberText();
         if (plat::IsDecimalText(texto) && plat::DoubleLosesDigits(texto)) return texto;
         return campo.AsFloat();
     }

@@ -1,8 +1,10 @@
 #include "framework/ucUtilsSQL.h"
 
+#include <cmath>
 #include <vector>
 
 #include "platform/Exceptions.h"
+#include "platform/FormatSettings.h"
 #include "platform/TextCodec.h"
 
 namespace {
@@ -168,6 +170,12 @@ bool IsNomeSqlSimples(const std::string& psNome, TFormaNomeSql forma) {
 const std::string& ExigirNomeSql(const std::string& psNome, TFormaNomeSql forma, const std::string& psErro) {
     if (!IsNomeSqlSimples(psNome, forma)) throw plat::EConvertError(psErro + ": '" + psNome + "'");
     return psNome;
+}
+
+double ExigirNumeroFinito(double valor) {
+    if (!std::isfinite(valor))
+        throw plat::EConvertError("'" + plat::FloatToStr(valor, '.') + "' is not a finite floating point value");
+    return valor;
 }
 
 std::vector<std::string> EntradasListaCampos(const std::string& psLista) {

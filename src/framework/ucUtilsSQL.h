@@ -34,6 +34,11 @@ bool IsNomeSqlSimples(const std::string& psNome, TFormaNomeSql forma = TFormaNom
 // The name unchanged, or plat::EConvertError "<psErro>: '<name>'".
 const std::string& ExigirNomeSql(const std::string& psNome, TFormaNomeSql forma = TFormaNomeSql::Qualificado,
                                  const std::string& psErro = "Nome SQL invalido");
+// A number that goes into SQL text: NaN and the infinities have no literal
+// (bare, the server would read NAN or INF as a column name). The number
+// unchanged, or plat::EConvertError "'<value>' is not a finite floating point
+// value" (the value as plat::FloatToStr writes it with '.').
+double ExigirNumeroFinito(double valor);
 // The refusal text of the guards on a column name.
 inline constexpr const char* kNomeCampoInvalido = "Nome de campo invalido";
 // The entries of a column list: the runs of letters, digits and underscores,

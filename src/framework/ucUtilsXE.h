@@ -83,10 +83,14 @@ public:
 
     // ---- JSON to dataset -------------------------------------------------
     // Rows of the array that starts at the member psProperty (or at the start
-    // of the text) appended to the dataset; see ucUtilsXEJsonToCds.cpp for
+    // of the text) appended to the dataset; see ucUtilsXEDataset.cpp for
     // the rules. A null Cds gets a new dataset. A text over kMaxJsonBytes is
     // refused whole ("JsonToCds - : JSON maior que o limite de <n> bytes" in
-    // the log), the dataset left as it was.
+    // the log), the dataset left as it was. A new field takes its type from
+    // the first value it meets; one created as integer becomes a float field,
+    // keeping its rows, when a later value of the same text (of the same
+    // array, for JsonArrayToCds) has a fraction. A field the dataset had
+    // before keeps its type: a value it cannot hold is logged and left out.
     static constexpr size_t kMaxJsonBytes = plat::MemDataset::kMaxPacketBytes;
     static void SetJsonToCdsLimitForTesting(size_t bytes);  // 0: kMaxJsonBytes again
     static void JsonToCds(std::unique_ptr<plat::MemDataset>& Cds, const std::string& psJson,

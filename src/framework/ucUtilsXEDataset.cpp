@@ -231,18 +231,25 @@ void GravarReal(plat::MemField& f, const Membro& m) {
     if (plat::IsIntegerFieldType(tipo)) {
         const std::string recusa = m.texto + " is not a valid value for field '" + f.FieldName() + "'";
         if (!decimal) {  // exponent form: whole and within a double's exact integers only
-            if (m.real != std::trunc(m.real) || std::fabs(m.real) > kInteirosExatos)
-                throw plat::EConvertError(recusa);
+            if (m.real != std::trunc(m.real) || std::fabs(m.real) > kInteirosExatos) throw plat::EConvertError(recusa);
             return f.SetAsLargeInt(static_cast<std::int64_t>(m.real));
         }
         const std::string inteiro = plat::NormalDecimalText(m.texto);
         std::int64_t v = 0;
-        if (inteiro.find('.') != std::string::npos || !plat::TryStrToInt64(inteiro, v)) throw plat::EConvertError(recusa);
+        if (inteiro.find('.') != std::string::npos || !plat::TryStrToInt64(inteiro, v))
+            throw plat::EConvertError(recusa);
         return f.SetAsLargeInt(v);
     }
     if (plat::IsFloatFieldType(tipo))
         if (auto exato = plat::ExactDecimalText(m.texto, '.')) return f.SetAsString(*exato);
     return f.SetAsFloat(m.real);
+}
+
+// Whether a JSON number has a fraction, which no integer field holds.
+bool TemFracao(const Membro& m) {
+    if (m.tipo != plat::JsonToken::Float) return false;
+    if (plat::IsDecimalText(m.texto)) return plat::NormalDecimalText(m.texto).find('.') != std::string::npos;
+    return std::isfinite(m.real) && m.real != std::trunc(m.real);
 }
 
 void Gravar(plat::MemField& f, const Membro& m) {
@@ -261,9 +268,14 @@ void Gravar(plat::MemField& f, const Membro& m) {
     }
 }
 
+// The fields one reading created as integer, by name in upper case: only
+// those may become float fields.
+using InteirosCriados = std::vector<std::string>;
+
 class LeitorLinhas {
 public:
-    LeitorLinhas(plat::MemDataset& ds, bool criar) : ds_(ds), criar_(criar) {}
+    LeitorLinhas(plat::MemDataset& ds, bool criar, InteirosCriados& inteiros)
+        : ds_(ds), criar_(criar), inteiros_(inteiros) {}
 
     // Reads the rows of the value whose first token the reader stands on:
     // an array's objects, or one object.
@@ -305,6 +317,24 @@ private:
         GravarLinha(membros);
     }
 
+    // Changes the structure: the rebuild keeps posted rows only, so a row
+    // the caller is filling is taken up again after it.
+    template <class F>
+    void Reestruturar(F mudar) {
+        const bool inserindo = ds_.State() == plat::DataSetState::dsInsert;
+        const bool editando = ds_.State() == plat::DataSetState::dsEdit;
+        if (inserindo) ds_.Cancel();
+        if (editando) ds_.Post();
+        const int linha = ds_.Active() ? ds_.RecNo() : 0;
+        const bool vazio = !ds_.Active() || ds_.IsEmpty();
+        mudar();
+        // An empty dataset comes back with one row of nulls.
+        if (vazio && ds_.Active()) ds_.EmptyDataSet();
+        if (ds_.Active() && linha > 0 && linha <= ds_.RecordCount()) ds_.SetRecNo(linha);
+        if (inserindo && ds_.Active()) ds_.Append();
+        if (editando && ds_.Active()) ds_.Edit();
+    }
+
     void CriarCampos(const std::vector<Membro>& membros) {
         std::vector<const Membro*> novos;
         for (const Membro& m : membros) {
@@ -313,35 +343,53 @@ private:
             if (!existe && !m.nome.empty()) novos.push_back(&m);
         }
         if (novos.empty()) return;
-        // The rebuild keeps posted rows only: a row the caller is filling
-        // is taken up again after it.
-        const bool inserindo = ds_.State() == plat::DataSetState::dsInsert;
-        const bool editando = ds_.State() == plat::DataSetState::dsEdit;
-        if (inserindo) ds_.Cancel();
-        if (editando) ds_.Post();
-        const int linha = ds_.Active() ? ds_.RecNo() : 0;
-        const bool vazio = !ds_.Active() || ds_.IsEmpty();
-        for (const Membro* m : novos) {
-            try {
-                const FieldType tipo = TipoNovo(*m);
-                // Null in every row it finds: earlier rows had no such member.
-                UtilsDS::Campo_Insere(
-                    ds_, m->nome, plat::FieldValue{}, tipo,
-                    tipo == FieldType::ftString ? std::max(255, static_cast<int>(plat::Utf8Length(m->texto))) : 10,
-                    nullptr);
-            } catch (const std::exception& e) {
-                GravarLogErro("JsonToCds " + m->nome + " - " + m->texto + ": " + e.what());
+        Reestruturar([&] {
+            for (const Membro* m : novos) {
+                try {
+                    const FieldType tipo = TipoNovo(*m);
+                    // Null in every row it finds: earlier rows had no such member.
+                    UtilsDS::Campo_Insere(
+                        ds_, m->nome, plat::FieldValue{}, tipo,
+                        tipo == FieldType::ftString ? std::max(255, static_cast<int>(plat::Utf8Length(m->texto))) : 10,
+                        nullptr);
+                    if (plat::IsIntegerFieldType(tipo)) inteiros_.push_back(plat::UpperCase(m->nome));
+                } catch (const std::exception& e) {
+                    GravarLogErro("JsonToCds " + m->nome + " - " + m->texto + ": " + e.what());
+                }
             }
+        });
+    }
+
+    // The first row decided an integer field for a number that later comes
+    // with a fraction (a float field writes 5.0 as 5): a field this reading
+    // created becomes a float field, its rows kept, rather than lose the
+    // value. A field the dataset had before keeps its type.
+    void AlargarCampos(const std::vector<Membro>& membros) {
+        std::vector<std::string> alargar;
+        for (const Membro& m : membros) {
+            if (!TemFracao(m)) continue;
+            const std::string nome = plat::UpperCase(m.nome);
+            const auto criado = std::find(inteiros_.begin(), inteiros_.end(), nome);
+            if (criado == inteiros_.end()) continue;
+            inteiros_.erase(criado);
+            const plat::MemField* f = ds_.Active() ? ds_.FindField(m.nome) : nullptr;
+            if (f && plat::IsIntegerFieldType(f->DataType())) alargar.push_back(nome);
         }
-        // An empty dataset comes back with one row of nulls.
-        if (vazio && ds_.Active()) ds_.EmptyDataSet();
-        if (ds_.Active() && linha > 0 && linha <= ds_.RecordCount()) ds_.SetRecNo(linha);
-        if (inserindo && ds_.Active()) ds_.Append();
-        if (editando && ds_.Active()) ds_.Edit();
+        if (alargar.empty()) return;
+        Reestruturar([&] {
+            plat::MemDatasetData dados = ds_.Data();
+            for (plat::FieldDef& def : dados.Fields)
+                if (std::find(alargar.begin(), alargar.end(), plat::UpperCase(def.Name)) != alargar.end())
+                    def.DataType = FieldType::ftFloat;
+            // The integers convert as a float field keeps them: beyond a
+            // double's digits as their decimal text.
+            ds_.SetData(std::move(dados));
+        });
     }
 
     void GravarLinha(const std::vector<Membro>& membros) {
         if (criar_) CriarCampos(membros);
+        if (!inteiros_.empty()) AlargarCampos(membros);
         if (!ds_.Active()) return;
         // A row the caller put in edit or insert state takes the first object;
         // every other object is a new row.
@@ -370,6 +418,7 @@ private:
 
     plat::MemDataset& ds_;
     bool criar_;
+    InteirosCriados& inteiros_;
     bool primeiro_ = true;
 };
 
@@ -392,12 +441,9 @@ bool JsonEmTexto(const plat::TJsonTextReader& r) {
 
 size_t limiteJsonToCds = UtilsXE::kMaxJsonBytes;
 
-}  // namespace
-
-void UtilsXE::SetJsonToCdsLimitForTesting(size_t bytes) { limiteJsonToCds = bytes ? bytes : kMaxJsonBytes; }
-
-void UtilsXE::JsonToCds(plat::MemDataset& Cds, const std::string& psJson, const std::string& psProperty,
-                        bool pbPermiteInserirCampo, bool pbLimpar) {
+// JsonToCds, with the fields created as integer by the reading it belongs to.
+void CarregarJson(plat::MemDataset& Cds, const std::string& psJson, const std::string& psProperty,
+                  bool pbPermiteInserirCampo, bool pbLimpar, InteirosCriados& inteiros) {
     // As large as a data packet may be, and no more: refused before anything
     // of the dataset changes.
     if (psJson.size() > limiteJsonToCds) {
@@ -405,7 +451,7 @@ void UtilsXE::JsonToCds(plat::MemDataset& Cds, const std::string& psJson, const 
         return;
     }
     if (pbLimpar) UtilsDS::Limpar(&Cds, false, false);
-    LeitorLinhas linhas(Cds, pbPermiteInserirCampo);
+    LeitorLinhas linhas(Cds, pbPermiteInserirCampo, inteiros);
     try {
         plat::TJsonTextReader r(psJson);
         const bool procurar = !psProperty.empty() && psJson.find(psProperty) != std::string::npos;
@@ -430,6 +476,16 @@ void UtilsXE::JsonToCds(plat::MemDataset& Cds, const std::string& psJson, const 
     }
 }
 
+}  // namespace
+
+void UtilsXE::SetJsonToCdsLimitForTesting(size_t bytes) { limiteJsonToCds = bytes ? bytes : kMaxJsonBytes; }
+
+void UtilsXE::JsonToCds(plat::MemDataset& Cds, const std::string& psJson, const std::string& psProperty,
+                        bool pbPermiteInserirCampo, bool pbLimpar) {
+    InteirosCriados inteiros;
+    CarregarJson(Cds, psJson, psProperty, pbPermiteInserirCampo, pbLimpar, inteiros);
+}
+
 void UtilsXE::JsonToCds(std::unique_ptr<plat::MemDataset>& Cds, const std::string& psJson,
                         const std::string& psProperty, bool pbPermiteInserirCampo, bool pbLimpar) {
     if (!Cds) Cds = std::make_unique<plat::MemDataset>();
@@ -447,6 +503,7 @@ void UtilsXE::JsonArrayToCds(std::unique_ptr<plat::MemDataset>& Cds, const std::
     const auto lista = plat::ParseJson(psJson);
     if (!lista || !lista->is_array()) throw plat::EConvertError("O texto não é um array JSON");
     if (pbLimpar) UtilsDS::Limpar(Cds.get(), false, false);
+    InteirosCriados inteiros;  // one reading: its elements share the fields they create
     for (const auto& elemento : *lista) {
         if (pbGerenciarInclusao && Cds->Active()) {
             try {
@@ -454,7 +511,7 @@ void UtilsXE::JsonArrayToCds(std::unique_ptr<plat::MemDataset>& Cds, const std::
             } catch (const std::exception&) {
             }
         }
-        JsonToCds(*Cds, plat::WriteJson(elemento), psProperty, pbPermiteInserirCampo, false);
+        CarregarJson(*Cds, plat::WriteJson(elemento), psProperty, pbPermiteInserirCampo, false, inteiros);
         if (pbGerenciarInclusao &&
             (Cds->State() == plat::DataSetState::dsEdit || Cds->State() == plat::DataSetState::dsInsert))
             Cds->Post();

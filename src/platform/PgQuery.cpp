@@ -13,6 +13,10 @@
 
 namespace plat {
 
+namespace {
+constexpr unsigned kMoneyOid = 790;
+}  // namespace
+
 FieldType FieldTypeOfPgType(unsigned oid) {
     switch (oid) {
         case 23:
@@ -26,8 +30,8 @@ FieldType FieldTypeOfPgType(unsigned oid) {
         case 700:                     // float4
         case 701:
             return FieldType::ftFloat;  // float8
-        case 790:
-            return FieldType::ftCurrency;  // money
+        case kMoneyOid:
+            return FieldType::ftCurrency;
         case 16:
             return FieldType::ftBoolean;  // bool
         case 1082:
@@ -92,7 +96,8 @@ int ReadDigits(const std::string& s, size_t& i, size_t count) {
 
 // ISO texts of the server: "YYYY-MM-DD", "hh:mm:ss[.ffffff]" and both joined
 // by a blank, possibly followed by a zone offset (dropped: the value is read
-// in the session's time zone).
+// in the session's time zone). Anything else after them is refused: a date
+// before Christ ("... BC") read as the same day AD would be another date.
 TDateTime ParseIsoDateTime(const std::string& s, FieldType type) {
     DateTimeParts p;
     size_t i = 0;
@@ -126,6 +131,15 @@ TDateTime ParseIsoDateTime(const std::string& s, FieldType type) {
             while (digits < 3) ms *= 10, ++digits;
             p.millisecond = ms;
         }
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) {  // "+hh", "-hh:mm", "+hh:mm:ss"
+            ++i;
+            ReadDigits(s, i, 2);
+            for (int grupo = 0; grupo < 2 && i < s.size() && s[i] == ':'; ++grupo) {
+                ++i;
+                ReadDigits(s, i, 2);
+            }
+        }
+        if (i < s.size()) throw EConvertError("'" + s + "' is not a valid date and time");
     }
     if (!hasDate) {
         p.year = 1899;
@@ -153,8 +167,11 @@ EDatabaseError ErrorOf(PgConnection& connection, const PGresult* res) {
 
 bool IsNumberType(FieldType t) {
     return t == FieldType::ftInteger || t == FieldType::ftSmallint || t == FieldType::ftLargeint ||
-           t == FieldType::ftBCD || t == FieldType::ftFloat;
+           t == FieldType::ftBCD || t == FieldType::ftFloat || t == FieldType::ftCurrency;
 }
+
+// Numbers read from their decimal text rather than through a double.
+bool IsDecimalType(FieldType t) { return t == FieldType::ftBCD || t == FieldType::ftCurrency; }
 
 }  // namespace
 
@@ -188,6 +205,21 @@ int PgResult::FieldIndex(const std::string& name) const {
     return -1;
 }
 
+std::string PgResult::NumberText(int r, int c) const {
+    if (!money_ || PQftype(res_, c) != kMoneyOid || IsNull(r, c)) return Text(r, c);
+    const std::string text = Text(r, c);
+    if (auto number = MoneyDecimalText(text, *money_)) return *number;
+    throw EConvertError("'" + text + "' is not a valid money value");
+}
+
+bool PgResult::HoldsMoney() const {
+    for (int c = 0; c < FieldCount(); ++c)
+        if (PQftype(res_, c) == kMoneyOid)
+            for (int r = 0; r < RowCount(); ++r)
+                if (!IsNull(r, c)) return true;
+    return false;
+}
+
 int64_t PgResult::RowsAffected() const {
     const char* n = PQcmdTuples(res_);
     return n && *n ? std::strtoll(n, nullptr, 10) : 0;
@@ -197,8 +229,10 @@ void RefuseNulBytes(const std::string& sql) {
     if (sql.find('\0') != std::string::npos) throw EDatabaseError("Statement text holds a NUL byte");
 }
 
-std::shared_ptr<const PgResult> PgExecute(PgConnection& connection, const std::string& sql,
-                                          const std::vector<std::optional<std::string>>* params) {
+namespace {
+
+std::shared_ptr<PgResult> Execute(PgConnection& connection, const std::string& sql,
+                                  const std::vector<std::optional<std::string>>* params) {
     RefuseNulBytes(sql);
     if (params)
         for (size_t i = 0; i < params->size(); ++i)
@@ -220,7 +254,7 @@ std::shared_ptr<const PgResult> PgExecute(PgConnection& connection, const std::s
     } else {
         res = PQexec(connection.Handle(), sql.c_str());
     }
-    auto result = std::make_shared<const PgResult>(res);
+    auto result = std::make_shared<PgResult>(res);
     switch (PQresultStatus(res)) {
         case PGRES_COMMAND_OK:
         case PGRES_TUPLES_OK:
@@ -231,6 +265,29 @@ std::shared_ptr<const PgResult> PgExecute(PgConnection& connection, const std::s
             break;
     }
     throw ErrorOf(connection, res);
+}
+
+// The rows a query keeps: money is read in the format the session wrote it
+// in, asked at once, before anything else can change the session. A format
+// this program cannot read leaves money as its text: reading it as a number
+// then fails (EConvertError), the other columns read as ever.
+std::shared_ptr<const PgResult> Rows(PgConnection& connection, const std::string& sql,
+                                     const std::vector<std::optional<std::string>>* params) {
+    auto result = Execute(connection, sql, params);
+    if (result->HoldsMoney()) {
+        try {
+            result->SetMoneyFormat(ReadMoneyFormat(connection));
+        } catch (const EConvertError&) {
+        }
+    }
+    return result;
+}
+
+}  // namespace
+
+std::shared_ptr<const PgResult> PgExecute(PgConnection& connection, const std::string& sql,
+                                          const std::vector<std::optional<std::string>>* params) {
+    return Execute(connection, sql, params);
 }
 
 namespace {
@@ -339,6 +396,7 @@ FieldType PgField::DataType() const { return result_->DataType(column_); }
 int PgField::Size() const { return result_->Size(column_); }
 bool PgField::IsNull() const { return result_->IsNull(row_, column_); }
 std::string PgField::RawText() const { return result_->Text(row_, column_); }
+std::string PgField::NumberText() const { return result_->NumberText(row_, column_); }
 
 std::string PgField::AsString() const {
     if (IsNull()) return "";
@@ -347,7 +405,8 @@ std::string PgField::AsString() const {
         case FieldType::ftFixedChar:
             return RightTrimSpaces(raw);
         case FieldType::ftBCD:
-            return NumericText(raw);
+        case FieldType::ftCurrency:
+            return NumericText(NumberText());
         case FieldType::ftFloat:
             return FloatToStr(AsFloat());
         case FieldType::ftBoolean:
@@ -378,7 +437,7 @@ int64_t PgField::AsLargeInt() const {
     if (IsNull()) return 0;
     FieldType t = DataType();
     if (t == FieldType::ftBoolean) return RawText() == "t" ? 1 : 0;
-    if (t == FieldType::ftBCD) return NumericWholePart(RawText());
+    if (IsDecimalType(t)) return NumericWholePart(NumberText());
     if (t == FieldType::ftFloat || IsDateType(t)) return TruncToInt64(AsFloat());
     return StrToInt64(AsString());
 }
@@ -392,7 +451,7 @@ int PgField::AsInteger() const {
 double PgField::AsFloat() const {
     if (IsNull()) return 0;
     FieldType t = DataType();
-    if (IsNumberType(t)) return StrToFloat(RawText(), '.');
+    if (IsNumberType(t)) return StrToFloat(NumberText(), '.');
     if (IsDateType(t)) return AsDateTime();
     if (t == FieldType::ftBoolean) return RawText() == "t" ? 1 : 0;
     return StrToFloat(AsString());
@@ -428,20 +487,20 @@ void PgQuery::Open(const std::string& sql) {
     // server refuses a text holding more than one statement there, so a
     // reading routine never runs a statement stacked after its query.
     static const std::vector<std::optional<std::string>> kNone;
-    result_ = PgExecute(*connection_, sql, &kNone);
+    result_ = Rows(*connection_, sql, &kNone);
     row_ = 0;
 }
 
 void PgQuery::Open(const std::string& sql, const std::vector<std::optional<std::string>>& params) {
     Close();
-    result_ = PgExecute(*connection_, sql, &params);
+    result_ = Rows(*connection_, sql, &params);
     row_ = 0;
 }
 
 void PgQuery::Open(const std::string& sql, const PgParams& params) {
     Close();
     const PgBoundStatement bound = BindNamedParams(sql, params);
-    result_ = PgExecute(*connection_, bound.sql, &bound.values);
+    result_ = Rows(*connection_, bound.sql, &bound.values);
     row_ = 0;
 }
 

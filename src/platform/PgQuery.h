@@ -3,7 +3,8 @@
 // open a statement, walk its rows, read fields by name (letter case ignored).
 // Each column carries the field class that its PostgreSQL type maps to, from
 // one table (FieldTypeOfPgType); the row mapper of the data-access object
-// decides by that class what it loads.
+// decides by that class what it loads. A money column reads as the number it
+// holds, whatever the session's monetary locale (PgMoney.h).
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -13,6 +14,7 @@
 
 #include "platform/DateTime.h"
 #include "platform/FieldType.h"
+#include "platform/PgMoney.h"
 #include "platform/PgNamedParams.h"
 
 struct pg_result;
@@ -38,8 +40,12 @@ public:
     bool IsNull() const;
     // The text the server sent, untouched ("" for null).
     std::string RawText() const;
-    // The platform's text rendering: char(n) right-trimmed; numeric without
-    // trailing fractional zeros and with the process decimal separator;
+    // A numeric or money value as decimal text (DecimalText.h form; money
+    // read by PgMoney.h), any other column's raw text. EConvertError for a
+    // money text that does not follow the session's format.
+    std::string NumberText() const;
+    // The platform's text rendering: char(n) right-trimmed; numeric and money
+    // without trailing fractional zeros and with the process decimal separator;
     // floats in the general form; booleans "True"/"False"; dates
     // "dd/mm/yyyy", times "hh:nn:ss", time stamps "dd/mm/yyyy hh:nn:ss"
     // (the time left out at midnight); bytea as its bytes; null as "".
@@ -73,10 +79,18 @@ public:
     int Size(int column) const;  // as PgField::Size
     bool IsNull(int row, int column) const;
     std::string Text(int row, int column) const;
+    // As PgField::NumberText. Until SetMoneyFormat, money is its raw text.
+    std::string NumberText(int row, int column) const;
     int64_t RowsAffected() const;
+
+    // Whether some money column holds a value, and the format money was
+    // written in (asked of the session right after the statement ran).
+    bool HoldsMoney() const;
+    void SetMoneyFormat(const PgMoneyFormat& format) { money_ = format; }
 
 private:
     pg_result* res_;
+    std::optional<PgMoneyFormat> money_;
 };
 
 class PgQuery {
@@ -124,7 +138,8 @@ void RefuseNulBytes(const std::string& sql);
 // Runs a statement on a connection and returns its result; throws
 // EDatabaseError with the server's message on one line. A NUL byte in the
 // text or in a bound value is refused before anything is sent. Used by
-// PgQuery and PgConnection alike.
+// PgQuery and PgConnection alike; only PgQuery reads the money format, for
+// the rows it keeps.
 std::shared_ptr<const PgResult> PgExecute(PgConnection& connection, const std::string& sql,
                                           const std::vector<std::optional<std::string>>* params);
 

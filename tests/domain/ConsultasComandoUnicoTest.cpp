@@ -1,5 +1,6 @@
-// The reading routines send their text as one statement: a statement stacked
-// after the query (a caller's filter, a value) never runs.
+// The reading routines, and the one that runs a statement as given, send
+// their text as one statement: a statement stacked after it (a caller's
+// filter, a value) never runs.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -54,6 +55,10 @@ TEST(ConsultasComandoUnicoTest, StackedStatementsNeverRun) {
          [&](const std::string& e) { venda.ConsultarSqlComExecute("select 1" + e, false); }},
         {"ConsultarSqlJson", true, [&](const std::string& e) { venda.ConsultarSqlJson("select 1 as a" + e, false); }},
         {"CriaCdsSql", true, [&](const std::string& e) { venda.CriaCdsSql("select 1" + e); }},
+        {"ExecutarDireto", true,
+         [&](const std::string& e) {
+             fipe.ExecutarDireto("update fipe set fip_ds_placa = fip_ds_placa where false" + e);
+         }},
         {"ConsultaDadosProduto", true, [&](const std::string& e) { produto.ConsultaDadosProduto("where 1=0" + e); }},
         {"ConsultarTabela", true,
          [&](const std::string& e) { produto.ConsultarTabela("{\"FiltroSQL\":\"1=0" + e + " --\",\"CdEstoque\":1}"); }},

@@ -7,6 +7,7 @@
 #include "domain/ucRegistroEntidades.h"
 #include "platform/MemDataset.h"
 #include "platform/PgQuery.h"
+#include "support/FakeForm.h"
 #include "support/LogCapture.h"
 #include "support/PgTestDatabase.h"
 #include "support/StatementLog.h"
@@ -280,6 +281,42 @@ TEST_F(FuncionarioTest, InsertLogsThePasswordMaskedAndAnUpdateKeepsThePhoto) {
             EXPECT_NE(m.find("senha = ***"), std::string::npos) << m;
         }
     EXPECT_EQ(log.Text().find("segredo-da-eva"), std::string::npos);
+}
+
+// The photo is an object reference to the JSON and window routines: a packet
+// or a window that names it loads everything else, and the employee written
+// back keeps the photo stored.
+TEST_F(FuncionarioTest, APacketOrAWindowNamingThePhotoLoadsTheRestAndKeepsIt) {
+    TFuncionario nova;
+    nova.loadJSONString(R"({"OBJ":{"fun_ds_funcionario":"Ana","fun_ds_foto":null}})");
+    EXPECT_EQ(nova.fun_ds_funcionario, "Ana");
+    EXPECT_TRUE(nova.fun_ds_foto.empty());
+
+    db.Exec("UPDATE funcionarios SET foto = '\\x0001feff' WHERE idq = 1");
+    auto ana = dao.Read(1);
+    for (const char* pacote : {R"({"OBJ":{"fun_ds_funcionario":"ANA B","fun_ds_foto":"AQI="}})",
+                               R"({"OBJ":[{"FUN_DS_FOTO":[1,2],"fun_ds_funcionario":"ANA B"}]})",
+                               R"({"CAM":["FUN_DS_FOTO","FUN_DS_FUNCIONARIO"],"DAD":[null,"ANA B"]})"}) {
+        ana->fun_ds_funcionario = "ANA";
+        ana->loadJSONString(pacote);
+        EXPECT_EQ(ana->fun_ds_funcionario, "ANA B") << pacote;
+        EXPECT_TRUE(ana->fun_ds_foto.empty()) << pacote;
+    }
+    // What the entity writes (the photo left out) loads back.
+    TFuncionario copia;
+    copia.loadJSONString(ana->ToJson());
+    EXPECT_EQ(copia.fun_ds_funcionario, "ANA B");
+    EXPECT_EQ(copia.fun_ds_referencia, "0007");
+
+    testsupport::FakeForm tela;
+    tela.Add("edt_FUN_DS_FUNCIONARIO", plat::ControlClass::TEdit).text = "ANA C";
+    tela.Add("edt_FUN_DS_FOTO", plat::ControlClass::TEdit).text = "AQI=";
+    ana->CarregarConteudoDaTela(tela);
+    EXPECT_EQ(ana->fun_ds_funcionario, "ANA C");
+    EXPECT_TRUE(ana->fun_ds_foto.empty());
+
+    ASSERT_TRUE(dao.alterar(*ana));
+    EXPECT_EQ(Valor("select nome || ' ' || encode(foto, 'hex') from funcionarios where idq = 1"), "ANA C 0001feff");
 }
 
 TEST_F(FuncionarioTest, EntityMappingAndRegistration) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -8,6 +9,7 @@
 #include "ProdutoFixture.h"
 #include "domain/ucProdutoDao.h"
 #include "platform/Exceptions.h"
+#include "platform/FormatSettings.h"
 #include "platform/TextCodec.h"
 #include "support/LogCapture.h"
 #include "support/PgTestDatabase.h"
@@ -96,6 +98,51 @@ TEST_F(ProdutoEstoqueTest, KitLeadingBackToItselfRaisesBeforeWriting) {
     }
     for (const auto& s : sent.Texts()) EXPECT_EQ(plat::UpperCase(plat::Trim(s).substr(0, 6)), "SELECT") << s;
     EXPECT_EQ(Ler("select count(*) from produtos where qtdeat is distinct from 0 and codpro like 'KIT%'"), "0");
+}
+
+// A quantity that is not a finite number has no SQL text: refused as the
+// generic object refuses such a value, before any statement, for a product
+// and for a kit; a kit whose component's share overflows is refused before
+// that component is written.
+TEST_F(ProdutoEstoqueTest, NonFiniteQuantityIsRefusedBeforeAnythingIsSent) {
+    auto recusa = [](double d) {
+        try {
+            TGenericDAOBase::GetValueFieldSql(TValor(d), 0, false, false, false);
+        } catch (const plat::EConvertError& e) {
+            return std::string(e.what());
+        }
+        return std::string("(nothing thrown)");
+    };
+    struct Caso {
+        const char* referencia;
+        int idq;
+        double quantidade;
+        double recusado;  // the value refused: the component's share for the last
+    } casos[] = {
+        {"00020", 20, std::nan(""), std::nan("")},
+        {"", 20, HUGE_VAL, HUGE_VAL},
+        {"KIT1", 40, -HUGE_VAL, -HUGE_VAL},
+        {"KIT1", 40, 1e308, 2 * 1e308},
+    };
+    for (const Caso& c : casos) {
+        testsupport::StatementLog sent(*con);
+        const std::string mensagem = recusa(c.recusado);
+        EXPECT_EQ(mensagem, "'" + plat::FloatToStr(c.recusado, '.') + "' is not a finite floating point value");
+        try {
+            dao.atualizaEstoque(c.referencia, c.idq, 1, c.quantidade, false);
+            ADD_FAILURE() << c.referencia << " " << c.quantidade;
+        } catch (const plat::EConvertError& e) {
+            EXPECT_EQ(e.what(), mensagem);
+        }
+        // Only the kit's reads went before its component's refusal.
+        if (std::isfinite(c.quantidade))
+            for (const auto& t : sent.Texts()) EXPECT_EQ(plat::UpperCase(plat::Trim(t).substr(0, 6)), "SELECT") << t;
+        else
+            EXPECT_TRUE(sent.Texts().empty()) << c.referencia;
+    }
+    EXPECT_EQ(Ler("select qtdeat from produtos where codpro = '00020'"), "8");
+    EXPECT_EQ(Ler("select qtdeat from produtos where codpro = '00010'"), "10");
+    EXPECT_EQ(Ler("select sle_vl_estoque from saldo_estoque where sle_cd_produto = 10 and sle_cd_estoque = 1"), "10");
 }
 
 TEST_F(ProdutoEstoqueTest, CustomerAndVehicleLists) {

@@ -133,9 +133,9 @@ TEST(EntityJson, FailedValueNamesPropertyAndValueAndKeepsEarlierWrites) {
         {R"({"CAM":["Texto","Inteiro"],"DAD":["novo",""]})",
          "Exception: Erro ao carregar JSON Não foi possivel carregar o objeto TTesteJson Erro ao preencher atributo "
          "\"Inteiro\".\rValor: "},
-        {R"({"OBJ":{"Texto":"novo","bytes":"AQI="}})",
+        {R"({"OBJ":{"Texto":"novo","bytes":"AQI=","momento":"31/02/2026"}})",
          "Exception: Erro ao carregar JSON Não foi possivel carregar o objeto TTesteJson Erro ao preencher atributo "
-         "\"Bytes\".\rValor: AQI="},
+         "\"Momento\".\rValor: 31/02/2026"},
     };
     for (const auto& c : cases) {
         TTesteJson e;
@@ -203,7 +203,10 @@ TEST(EntityJson, SetValueFromJsonByPropertyType) {
          }},
         {"Hora", "\"01/02/2026\"", "EConvertError", [=](auto& e) { return e.Hora == kAntes; }},
         {"Dia", "45000", "EConvertError", [=](auto& e) { return e.Dia == kAntes; }},
-        {"Bytes", "\"AQI=\"", "Exception", [](auto& e) { return e.Bytes.empty(); }},
+        // Bytes are an object reference, left out of the JSON object: nothing is loaded.
+        {"Bytes", "\"AQI=\"", "", [](auto& e) { return e.Bytes == TBytes{7}; }},
+        {"Bytes", "null", "", [](auto& e) { return e.Bytes == TBytes{7}; }},
+        {"Bytes", "[1,2]", "", [](auto& e) { return e.Bytes == TBytes{7}; }},
     };
     for (const auto& c : cases) {
         TTesteJson e;
@@ -215,6 +218,7 @@ TEST(EntityJson, SetValueFromJsonByPropertyType) {
         e.Momento = kAntes;
         e.Dia = kAntes;
         e.Hora = kAntes;
+        e.Bytes = {7};
         const plat::Json v = *plat::ParseJson(c.json);
         std::string erro = Erro([&] { e.SetValueFromJson(*e.Mapa().Propriedade(c.propriedade), v); });
         erro = erro == "(nothing thrown)" ? "" : erro.substr(0, erro.find(':'));
@@ -222,8 +226,6 @@ TEST(EntityJson, SetValueFromJsonByPropertyType) {
         EXPECT_TRUE(c.confere(e)) << c.propriedade << " " << c.json;
     }
     TTesteJson e;
-    EXPECT_EQ(Erro([&] { e.SetValueFromJson(*e.Mapa().Propriedade("Bytes"), plat::Json("x")); }),
-              "Exception: Tipo não suportado");
     EXPECT_EQ(Erro([&] { e.SetValueFromJson(*e.Mapa().Propriedade("Dia"), plat::Json("31/02/2026")); }),
               "EConvertError: '31/02/2026' is not a valid date");
 }

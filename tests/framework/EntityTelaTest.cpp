@@ -177,7 +177,7 @@ TEST(EntityTela, EditVazioParaDataFalha) {
 
 // Booleans are never read from the window; bytes are refused only when the
 // window shows them.
-TEST(EntityTela, BooleanoIntocadoEBytesRecusados) {
+TEST(EntityTela, BooleanoEBytesIntocados) {
     FakeForm form;
     auto& chk = form.Add("cmp_ATIVO", ControlClass::TEdit);
     chk.text = "True";
@@ -190,14 +190,12 @@ TEST(EntityTela, BooleanoIntocadoEBytesRecusados) {
     Preencher(e, "Ativo", form);
     EXPECT_TRUE(e.Ativo);
 
-    Preencher(e, "Bytes", form);  // no component: nothing
-    form.Add("edtBYTES", ControlClass::TEdit);
-    try {
-        Preencher(e, "Bytes", form);
-        ADD_FAILURE();
-    } catch (const plat::Exception& err) {
-        EXPECT_STREQ(err.what(), "Tipo não suportado");
-    }
+    // Bytes are an object reference: never filled, with or without a component.
+    e.Bytes = {7};
+    Preencher(e, "Bytes", form);
+    form.Add("edtBYTES", ControlClass::TEdit).text = "AQI=";
+    Preencher(e, "Bytes", form);
+    EXPECT_EQ(e.Bytes, TBytes{7});
 }
 
 TEST(EntityTela, CarregarConteudoDaTelaPreencheTodas) {

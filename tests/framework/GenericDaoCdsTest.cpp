@@ -13,7 +13,7 @@ namespace {
 const char* kEsquema = R"(
     CREATE TABLE tipos (c_int4 int4, c_numeric numeric(12,3), c_bool bool, c_varchar varchar(20), c_text text,
                         c_timestamp timestamp, c_int8 int8, c_int2 int2, c_money money, c_bytea bytea, c_char char(4));
-    INSERT INTO tipos VALUES (7, 4321.750, true, ' v ', 'texto', '2024-05-01 13:45:10', 9, 3, NULL,
+    INSERT INTO tipos VALUES (7, 4321.750, true, ' v ', 'texto', '2024-05-01 13:45:10', 9, 3, -1234.56,
                               '\x0102ff', 'ab');
     CREATE TABLE t (a int4, b varchar(5), c varchar(5), depois int4, antes int4);
 )";
@@ -107,7 +107,7 @@ TEST_F(GenericDaoCdsTest, DesmontaObjCdsLoadsEveryColumnClass) {
     EXPECT_EQ(e->c_text, "texto");
     EXPECT_EQ(e->c_int8, 9);  // int8 and int2 through their text, converted
     EXPECT_EQ(e->c_int2, 3);
-    EXPECT_DOUBLE_EQ(e->c_money, 0);  // null
+    EXPECT_DOUBLE_EQ(e->c_money, -1234.56);  // through its text, as a field of no other class
     EXPECT_EQ(e->c_char, "ab");
     EXPECT_EQ(e->c_bytea, "AQL/");  // a blob as Base64
     EXPECT_EQ(plat::FormatDateTime("dd/mm/yyyy hh:nn:ss", e->c_timestamp), "01/05/2024 13:45:10");
@@ -203,8 +203,8 @@ TEST_F(GenericDaoCdsTest, PacketsOfQueriesAndTheSmallOnes) {
 // The peers read each member by its type: a null column is no JSON null.
 TEST_F(GenericDaoCdsTest, JsonOfNullColumnsWritesEachByItsType) {
     TGenericDAO<TTesteDupla> dao(*con);
-    EXPECT_EQ(dao.ConsultarSqlJson("select null::int4 a, null::numeric b, null::text c, null::timestamp d, null::bool e",
-                                   false),
+    EXPECT_EQ(dao.ConsultarSqlJson(
+                  "select null::int4 a, null::numeric b, null::text c, null::timestamp d, null::bool e", false),
               R"({"OBJ":[{"a":0,"b":0,"c":"","d":"","e":false}]})");
 }
 
@@ -219,6 +219,27 @@ TEST_F(GenericDaoCdsTest, NumericsBeyondADoublesDigitsAreWrittenFromTheirText) {
         << lido.XMLData();
     EXPECT_EQ(lido.FieldByName("n").AsString(), "12345678901234567890,123");
     EXPECT_EQ(dao.ConsultarSqlJson(sql, false), R"({"OBJ":[{"n":12345678901234567890.123,"m":4321.75}]})");
+}
+
+// A money column reads as its number whatever the session's monetary
+// locale: in the query's dataset, its packet, its JSON (a currency field is
+// written as its text, as a field of any class the JSON rules do not name)
+// and the entity read from it.
+TEST_F(GenericDaoCdsTest, MoneyColumnsReadAsTheirNumbersInAnyMonetaryLocale) {
+    TGenericDAO<TTesteTipos> dao(*con);
+    for (const char* local : {"C", "pt_BR.UTF-8", "de_DE.UTF-8"}) {
+        SCOPED_TRACE(local);
+        con->ExecSQL(std::string("SET lc_monetary = '") + local + "'");
+        EXPECT_EQ(dao.ConsultarSqlJson("select 12.34::money m", false), R"({"OBJ":[{"m":"12,34"}]})");
+        auto cds = dao.CriaCdsSql("select c_money, 92233720368547758.07::money as grande from tipos");
+        EXPECT_EQ(cds->FieldByName("c_money").DataType(), plat::FieldType::ftCurrency);
+        EXPECT_DOUBLE_EQ(cds->FieldByName("c_money").AsFloat(), -1234.56);
+        EXPECT_EQ(cds->FieldByName("grande").AsString(), "92233720368547758,07");
+        plat::MemDataset lido;
+        lido.SetXMLData(dao.ConsultarSql("select c_money from tipos", false, true));
+        EXPECT_DOUBLE_EQ(lido.FieldByName("c_money").AsFloat(), -1234.56);
+        EXPECT_DOUBLE_EQ(dao.ReadDados(0)->c_money, -1234.56);
+    }
 }
 
 TEST_F(GenericDaoCdsTest, QueryRowsIntoADatasetCancelTheRowThatFails) {

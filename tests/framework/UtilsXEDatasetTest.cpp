@@ -50,9 +50,32 @@ std::vector<std::string> ComPrefixo(const std::vector<std::string>& linhas, cons
     return out;
 }
 
+// A text JsonToCds reads into a new dataset (fields may be created): the rows
+// it gives and the log line after "ERRO->" ("" for none).
+struct CasoLeitura {
+    const char* json;
+    const char* linhas;
+    const char* erro;
+};
+
 class UtilsXEDatasetTest : public ::testing::Test {
 protected:
     void SetUp() override { plat::FormatSettings().DecimalSeparator = ','; }
+
+    void Conferir(const std::vector<CasoLeitura>& casos, const std::string& psProperty) {
+        for (const CasoLeitura& c : casos) {
+            const auto antes = static_cast<std::ptrdiff_t>(log.Messages().size());
+            plat::MemDataset ds;
+            UtilsXE::JsonToCds(ds, c.json, psProperty, true, false);
+            EXPECT_EQ(ds.Active() ? Linhas(ds) : "", c.linhas) << c.json;
+            const auto todas = log.Messages();
+            const auto erros = ComPrefixo({todas.begin() + antes, todas.end()}, "ERRO->JsonToCds");
+            EXPECT_EQ(erros,
+                      *c.erro ? std::vector<std::string>{std::string("ERRO->") + c.erro} : std::vector<std::string>{})
+                << c.json;
+        }
+    }
+
     testsupport::TempRoot root;
     testsupport::LogCapture log;
 };
@@ -176,9 +199,12 @@ TEST_F(UtilsXEDatasetTest, JsonToCdsCreatesFieldsAndAppendsRows) {
 }
 
 // A value the field would hold as another number is logged and left out;
-// a number beyond a double's digits is kept whole.
+// a number beyond a double's digits is kept whole. A is the caller's integer
+// field: it keeps its type.
 TEST_F(UtilsXEDatasetTest, JsonToCdsNeverStoresAnotherNumber) {
-    std::unique_ptr<plat::MemDataset> ds;
+    auto ds = std::make_unique<plat::MemDataset>();
+    ds->FieldDefs().Add("A", FieldType::ftInteger);
+    ds->CreateDataSet();
     UtilsXE::JsonToCds(ds,
                        R"({"OBJ":[{"A":2,"G":1.5,"N":12345678901234567890.123},)"
                        R"({"A":1.5,"G":12345678901234567890,"N":1},{"A":3.0,"G":2,"N":1E2},{"A":2.5e0}]})",
@@ -195,6 +221,64 @@ TEST_F(UtilsXEDatasetTest, JsonToCdsNeverStoresAnotherNumber) {
     EXPECT_NE(UtilsXE::JsonToXml(R"({"OBJ":[{"N":12345678901234567890.123}]})", "OBJ")
                   .find("<ROW N=\"12345678901234567890.123\"/>"),
               std::string::npos);
+}
+
+// A float field writes a whole value as an integer token: read back, the
+// field the first row made an integer one becomes a float field when a
+// later value has a fraction, and every value comes back.
+TEST_F(UtilsXEDatasetTest, FloatFieldRoundTripKeepsEveryValueWhateverTheFirstRow) {
+    plat::MemDataset precos;
+    precos.FieldDefs().Add("PRECO", FieldType::ftFloat);
+    precos.CreateDataSet();
+    for (const char* preco : {"5", "4,99", "10,5"}) {
+        precos.Append();
+        precos.FieldByName("PRECO").SetAsString(preco);
+        precos.Post();
+    }
+    const std::string json = UtilsXE::CdsToJson(precos, "OBJ", false);
+    EXPECT_EQ(json, R"({"OBJ":[{"PRECO":5},{"PRECO":4.99},{"PRECO":10.5}]})");
+    plat::MemDataset lido;
+    UtilsXE::JsonToCds(lido, json, "OBJ", true, false);
+    EXPECT_EQ(Linhas(lido), "PRECO:ftFloat=5|PRECO:ftFloat=4,99|PRECO:ftFloat=10,5|");
+    EXPECT_EQ(UtilsXE::CdsToJson(lido, "OBJ", false), json);
+    EXPECT_EQ(ComPrefixo(log.Messages(), "ERRO->"), std::vector<std::string>{});
+}
+
+// Only a fraction turns a field the reading created as integer into a float
+// field, its rows kept (a 64-bit integer beyond a double's digits as its
+// decimal text); whole numbers in any form, a value too large for the field
+// and the fields of the caller keep their type.
+TEST_F(UtilsXEDatasetTest, JsonToCdsWidensOnlyItsOwnIntegerFieldsAndOnlyForAFraction) {
+    Conferir(
+        {
+            {R"([{"A":1,"B":"x"},{"A":2.0,"B":"y"},{"A":1E2},{"A":-7}])",
+             "A:ftInteger=1,B:ftString=x|A:ftInteger=2,B:ftString=y|A:ftInteger=100,B:ftString=-|"
+             "A:ftInteger=-7,B:ftString=-|",
+             ""},
+            {R"([{"A":1,"B":2},{"A":2.5e0},{"A":3,"B":-0.25}])",
+             "A:ftFloat=1,B:ftFloat=2|A:ftFloat=2,5,B:ftFloat=-|A:ftFloat=3,B:ftFloat=-0,25|", ""},
+            {R"([{"G":9007199254740993},{"G":0.5},{"G":-9223372036854775807}])",
+             "G:ftFloat=9007199254740993|G:ftFloat=0,5|G:ftFloat=-9223372036854775807|", ""},
+            {R"([{"A":1},{"A":12345678901234567890.123},{"A":2}])",
+             "A:ftFloat=1|A:ftFloat=12345678901234567890,123|A:ftFloat=2|", ""},
+            {R"([{"A":1},{"A":3000000000},{"A":1.5}])", "A:ftFloat=1|A:ftFloat=-|A:ftFloat=1,5|",
+             "JsonToCds A - 3000000000: 3000000000 is not a valid value for field 'A'. The allowed range is "
+             "-2147483648 to 2147483647"},
+            {R"([{"A":1},{"A":"x"}])", "A:ftInteger=1|A:ftInteger=-|",
+             "JsonToCds A - x: 'x' is not a valid integer value"},
+            {R"([{"A":"1"},{"A":1.5}])", "A:ftString=1|A:ftString=1.5|", ""},
+        },
+        "");
+    // The element by element reading of an array is one reading (here with
+    // a row appended for each element, taken up again after the change); a
+    // later reading into the same dataset does not change the fields an
+    // earlier one made.
+    std::unique_ptr<plat::MemDataset> ds;
+    UtilsXE::JsonArrayToCds(ds, R"([{"PRECO":5},{"PRECO":4.99}])", "", true, false, true);
+    EXPECT_EQ(Linhas(*ds), "PRECO:ftFloat=5|PRECO:ftFloat=4,99|");
+    UtilsXE::JsonToCds(*ds, R"([{"N":5}])", "", true, false);
+    UtilsXE::JsonToCds(*ds, R"([{"N":5.5}])", "", true, false);
+    EXPECT_EQ(ds->FieldByName("N").DataType(), FieldType::ftInteger);
 }
 
 TEST_F(UtilsXEDatasetTest, JsonToCdsLogsABadValueAndGoesOn) {
@@ -252,29 +336,16 @@ TEST_F(UtilsXEDatasetTest, JsonArrayToCdsAndJsonToXml) {
 // kept and the fault is logged; rows carried as a string of JSON are read
 // only when that string is JSON whole.
 TEST_F(UtilsXEDatasetTest, JsonToCdsTakesTheRowsBeforeAFaultAndNothingOfABadInnerText) {
-    struct Caso {
-        const char* json;
-        const char* linhas;
-        const char* erro;  // the log line after "ERRO->", "" for none
-    } casos[] = {
-        {R"({"OBJ":[{"CODIGO":1},{"CODIGO":2},{"CODIGO":3)", "CODIGO:ftInteger=1|CODIGO:ftInteger=2|",
-         "JsonToCds - : Erro ao ler JSON: invalid JSON at byte 46"},
-        {R"({"OBJ":[{"CODIGO":1}]} sobra)", "CODIGO:ftInteger=1|", ""},
-        {R"({"OBJ":"[{\"CODIGO\":4},{\"CODIGO\":5}]"})", "CODIGO:ftInteger=4|CODIGO:ftInteger=5|", ""},
-        {R"({"OBJ":"[{\"CODIGO\":4},{\"CODIGO\":5]"})", "", ""},
-        {R"([{"CODIGO":6,"L":[{"CODIGO":7}]},{"CODIGO":8}])", "CODIGO:ftInteger=6|CODIGO:ftInteger=8|", ""},
-    };
-    for (const Caso& c : casos) {
-        const auto antes = static_cast<std::ptrdiff_t>(log.Messages().size());
-        plat::MemDataset ds;
-        UtilsXE::JsonToCds(ds, c.json, "OBJ", true, false);
-        EXPECT_EQ(ds.Active() ? Linhas(ds) : "", c.linhas) << c.json;
-        const auto todas = log.Messages();
-        const auto erros = ComPrefixo({todas.begin() + antes, todas.end()}, "ERRO->JsonToCds");
-        EXPECT_EQ(erros,
-                  *c.erro ? std::vector<std::string>{std::string("ERRO->") + c.erro} : std::vector<std::string>{})
-            << c.json;
-    }
+    Conferir(
+        {
+            {R"({"OBJ":[{"CODIGO":1},{"CODIGO":2},{"CODIGO":3)", "CODIGO:ftInteger=1|CODIGO:ftInteger=2|",
+             "JsonToCds - : Erro ao ler JSON: invalid JSON at byte 46"},
+            {R"({"OBJ":[{"CODIGO":1}]} sobra)", "CODIGO:ftInteger=1|", ""},
+            {R"({"OBJ":"[{\"CODIGO\":4},{\"CODIGO\":5}]"})", "CODIGO:ftInteger=4|CODIGO:ftInteger=5|", ""},
+            {R"({"OBJ":"[{\"CODIGO\":4},{\"CODIGO\":5]"})", "", ""},
+            {R"([{"CODIGO":6,"L":[{"CODIGO":7}]},{"CODIGO":8}])", "CODIGO:ftInteger=6|CODIGO:ftInteger=8|", ""},
+        },
+        "OBJ");
 }
 
 // The same limit as a data packet's: a larger text is refused whole, before

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/DecimalText.h"
 #include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
 #include "platform/PgConnection.h"
+#include "platform/PgMoney.h"
 #include "platform/PgQuery.h"
 #include "support/PgTestDatabase.h"
 #include "support/SilentListener.h"
@@ -107,6 +113,42 @@ TEST_F(PgConnectionTest, ConversionsAndNulls) {
     EXPECT_THROW(Value("'abc'::varchar", qry).AsInteger(), plat::EConvertError);
 }
 
+// A date no date-time holds is refused with the same clear error whether
+// its year is above 9999 or before Christ (read as the same day AD it would
+// be another date); a zone offset after the time is read as before.
+TEST_F(PgConnectionTest, DatesBeyondTheCalendarRaiseAndZoneOffsetsRead) {
+    plat::PgQuery qry(*con);
+    for (const char* expressao :
+         {"'4713-01-01 BC'::timestamp", "'0001-12-31 23:59:59.5 BC'::timestamp", "'0044-03-15 BC'::date",
+          "'2000-01-01 12:00 BC'::timestamptz", "'10000-01-01'::timestamp", "'10000-01-01'::date",
+          "'infinity'::timestamp", "'-infinity'::date"}) {
+        const plat::PgField campo = Value(expressao, qry);
+        const std::string esperado = "'" + campo.RawText() + "' is not a valid date and time";
+        for (const auto& ler : std::vector<std::function<void()>>{
+                 [&] { campo.AsDateTime(); }, [&] { campo.AsString(); }, [&] { campo.AsFloat(); }}) {
+            try {
+                ler();
+                ADD_FAILURE() << expressao;
+            } catch (const plat::EConvertError& e) {
+                EXPECT_EQ(e.message(), esperado) << expressao;
+            }
+        }
+    }
+    struct Zona {
+        const char* nome;
+        int ano;
+        const char* deslocamento;
+    } zonas[] = {
+        {"Asia/Kolkata", 2024, "+05:30"}, {"America/Sao_Paulo", 2024, "-03"}, {"Europe/Amsterdam", 1900, "+00:19:32"}};
+    for (const Zona& z : zonas) {
+        con->ExecSQL(std::string("SET TimeZone = '") + z.nome + "'");
+        const std::string quando = std::to_string(z.ano) + "-05-01 12:00:00.25";
+        const plat::PgField campo = Value("'" + quando + "'::timestamptz", qry);
+        EXPECT_EQ(campo.RawText(), quando + z.deslocamento);
+        EXPECT_EQ(campo.AsDateTime(), plat::EncodeDateTime({z.ano, 5, 1, 12, 0, 0, 250})) << z.nome;
+    }
+}
+
 TEST_F(PgConnectionTest, FieldsByNameIgnoreCaseAndEmptyResultReadsNull) {
     plat::PgQuery qry(*con);
     qry.Open("SELECT 1 AS Codigo, 'x' AS nome WHERE false");
@@ -191,6 +233,91 @@ TEST_F(PgConnectionTest, BoundParametersKeepQuotesAndBackslashes) {
     qry.Open("SELECT v FROM t WHERE v = $1", {texto});
     ASSERT_EQ(qry.RecordCount(), 1);
     EXPECT_EQ(qry.Fields(0).AsString(), texto);
+}
+
+// A money column reads as its number in any monetary locale of the session:
+// the same amounts, written as each locale writes them, read back as the
+// numbers the server itself gives for them. Besides C, the locales
+// scripts/install-deps generates (two decimals and none, either separator,
+// the symbol before or after, the sign before or after the symbol).
+TEST_F(PgConnectionTest, MoneyReadsAsItsNumberInEveryMonetaryLocale) {
+    plat::FormatSettings().DecimalSeparator = ',';
+    const char* locais[] = {"C", "pt_BR.UTF-8", "de_DE.UTF-8", "ja_JP.UTF-8"};
+    std::vector<std::string> negativos;  // -1234.56 as each locale writes it
+    plat::PgQuery qry(*con);
+    for (const char* local : locais) {
+        SCOPED_TRACE(local);
+        try {
+            con->ExecSQL(std::string("SET lc_monetary = '") + local + "'");
+        } catch (const plat::EDatabaseError& e) {
+            ADD_FAILURE() << "the server lacks the locale (scripts/install-deps generates it): " << e.message();
+            continue;
+        }
+        qry.Open(
+            "SELECT v::money AS m, v::money::numeric::text AS n FROM (VALUES (12.34), (-1234.56), (0), (0.05), "
+            "(-0.01), (1234567.5), (92233720368547758.07), (-92233720368547758.08), (NULL)) AS x(v)");
+        for (; !qry.Eof(); qry.Next()) {
+            const plat::PgField m = qry.FieldByName("m");
+            const std::string numero = qry.FieldByName("n").RawText();
+            SCOPED_TRACE(m.RawText());
+            if (m.IsNull()) {
+                EXPECT_EQ(m.AsString(), "");
+                EXPECT_EQ(m.AsFloat(), 0);
+                continue;
+            }
+            if (numero == "-1234.56" || numero == "-1235") negativos.push_back(m.RawText());
+            EXPECT_EQ(m.NumberText(), plat::NormalDecimalText(numero));
+            EXPECT_EQ(m.AsFloat(), plat::StrToFloat(numero, '.'));
+            EXPECT_EQ(m.AsString(), plat::DecimalTextWithSeparator(plat::NormalDecimalText(numero), ','));
+        }
+        EXPECT_DOUBLE_EQ(Value("12.34::money", qry).AsFloat(), std::string(local) == "ja_JP.UTF-8" ? 12 : 12.34);
+        EXPECT_EQ(Value("(-1234.56)::money", qry).AsLargeInt(), std::string(local) == "ja_JP.UTF-8" ? -1235 : -1234);
+        EXPECT_TRUE(Value("0.01::money", qry).AsBoolean() == (std::string(local) != "ja_JP.UTF-8"));
+    }
+    EXPECT_EQ(negativos, (std::vector<std::string>{"-$1,234.56", "-R$ 1.234,56", "-1.234,56 €", "￥-1,235"}));
+    con->ExecSQL("RESET lc_monetary");
+    EXPECT_DOUBLE_EQ(Value("'-$1,234.56'::money", qry).AsFloat(), -1234.56);
+}
+
+// How money is read, on the texts of the locales above and on texts that do
+// not follow the format read: none, never another number.
+TEST(PgMoneyTest, TheFormatSeenInTheSessionsTextsReadsEveryAmountOrNone) {
+    const plat::PgMoneyFormat c = plat::MoneyFormatOf(2, "-$1,234,567.00", "$1,234,567.00");
+    EXPECT_EQ(c.thousands, ",");
+    EXPECT_EQ(c.decimal, ".");
+    const plat::PgMoneyFormat br = plat::MoneyFormatOf(2, "-R$ 1.234.567,00", "R$ 1.234.567,00");
+    const plat::PgMoneyFormat jp = plat::MoneyFormatOf(0, "￥-1,234,567", "￥1,234,567");
+    struct Caso {
+        const plat::PgMoneyFormat* formato;
+        const char* texto;
+        const char* numero;  // null: none
+    } casos[] = {
+        {&c, "$12.34", "12.34"},
+        {&c, "-$1,234.56", "-1234.56"},
+        {&c, "$0.05", "0.05"},
+        {&c, "-$92,233,720,368,547,758.08", "-92233720368547758.08"},
+        {&c, "$1.234,56", nullptr},  // another locale's separators
+        {&c, "R$ 12.34", nullptr},   // another locale's symbol
+        {&c, "$12.3", nullptr},
+        {&c, "$12", nullptr},
+        {&c, "$", nullptr},
+        {&c, "", nullptr},
+        {&br, "R$ 1.234,56", "1234.56"},
+        {&br, "-R$ 0,01", "-0.01"},
+        {&br, "R$ 1,234.56", nullptr},
+        {&jp, "￥-1,235", "-1235"},
+        {&jp, "￥0", "0"},
+        {&jp, "￥1.5", nullptr},
+    };
+    for (const Caso& k : casos) {
+        const auto numero = plat::MoneyDecimalText(k.texto, *k.formato);
+        EXPECT_EQ(numero.value_or("(none)"), k.numero ? k.numero : "(none)") << k.texto;
+    }
+    // Texts that do not tell the sign or the separators apart are refused.
+    EXPECT_THROW(plat::MoneyFormatOf(2, "$1,234,567.00", "$1,234,567.00"), plat::EConvertError);
+    EXPECT_THROW(plat::MoneyFormatOf(2, "-$1.234.567.00", "$1.234.567.00"), plat::EConvertError);
+    EXPECT_THROW(plat::MoneyFormatOf(2, "-$1,234,567", "$1,234,567"), plat::EConvertError);
+    EXPECT_THROW(plat::MoneyFormatOf(0, "-X1 1,234,567", "X1 1,234,567"), plat::EConvertError);
 }
 
 TEST_F(PgConnectionTest, TransactionGuardRollsBackUnlessCommitted) {
