@@ -10,6 +10,8 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <utility>
 
 #include "framework/ucLog.h"
 #include "platform/Clock.h"
@@ -41,6 +43,8 @@ TFastLogger::TFastLogger(const std::string& APasta, const std::string& AAplicati
       FMaxBytes(static_cast<std::uintmax_t>(AMaxSizeMB) * 1024 * 1024) {
     {
         std::lock_guard<std::recursive_mutex> write(FWriteLock);
+        plat::FileLock trava;
+        TravarLog(trava, FArquivo, plat::FileLock::Mode::Shared);
         OpenFile(false);
     }
     FThread = std::thread([this] { Execute(); });
@@ -48,10 +52,10 @@ TFastLogger::TFastLogger(const std::string& APasta, const std::string& AAplicati
 
 TFastLogger::~TFastLogger() {
     {
-        std::lock_guard<std::mutex> lock(FStopLock);
+        std::lock_guard<std::mutex> lock(FSinalLock);
         FStop = true;
     }
-    FStopSignal.notify_all();
+    FSinal.notify_all();
     if (FThread.joinable()) FThread.join();
     Flush();
     std::lock_guard<std::recursive_mutex> lock(FWriteLock);
@@ -115,29 +119,69 @@ bool TFastLogger::Aberto() {
 
 void TFastLogger::Reabrir() {
     std::lock_guard<std::recursive_mutex> write(FWriteLock);
-    if (FActive && FFile < 0) OpenFile(false);
+    if (!FActive || FFile >= 0) return;
+    plat::FileLock trava;
+    TravarLog(trava, FArquivo, plat::FileLock::Mode::Shared);
+    OpenFile(false);
 }
 
 void TFastLogger::Log(const std::string& Msg) {
     const std::string_view stamp = CarimboLog();
     const size_t length = stamp.size() + Msg.size() + 2;
-    std::lock_guard<std::mutex> lock(FQueueLock);
-    if (!FActive) return;
-    if (FQueue.empty() || (!FQueue.back().texto.empty() && FQueue.back().texto.size() + length > kBlockBytes)) {
-        if (FSpareBlocks.empty()) {
-            Bloco& novo = FQueue.emplace_back();
-            novo.texto.reserve(kBlockBytes);
-            novo.fins.reserve(kBlockBytes / 64);
-        } else {
-            FQueue.push_back(std::move(FSpareBlocks.back()));
-            FSpareBlocks.pop_back();
+    bool cheio = false;
+    std::optional<Bloco> novo;  // made outside the lock when no emptied block is at hand
+    {
+        std::unique_lock<std::mutex> lock(FQueueLock);
+        if (!FActive) return;
+        auto precisa = [&] {
+            return FQueue.empty() ||
+                   (!FQueue.back().texto.empty() && FQueue.back().texto.size() + length > kBlockBytes);
+        };
+        if (precisa() && FSpareBlocks.empty()) {
+            // Its memory is taken and touched without holding up the other callers.
+            lock.unlock();
+            novo = NovoBloco();
+            lock.lock();
+            if (!FActive) return;
         }
+        if (precisa()) {
+            // The block before this one is full: the writer need not wait for its tick.
+            cheio = !FQueue.empty();
+            if (novo) {
+                FQueue.push_back(std::move(*novo));
+                novo.reset();
+            } else {
+                FQueue.push_back(std::move(FSpareBlocks.back()));
+                FSpareBlocks.pop_back();
+            }
+        }
+        Bloco& block = FQueue.back();
+        block.texto.append(stamp);
+        block.texto.append(Msg);
+        block.texto.append("\r\n", 2);
+        block.fins.push_back(block.texto.size());
+        if (novo) FSpareBlocks.push_back(std::move(*novo));  // another caller began a block meanwhile
     }
-    Bloco& block = FQueue.back();
-    block.texto.append(stamp);
-    block.texto.append(Msg);
-    block.texto.append("\r\n", 2);
-    block.fins.push_back(block.texto.size());
+    // One signal per block, not per line.
+    if (cheio) Acordar();
+}
+
+TFastLogger::Bloco TFastLogger::NovoBloco() {
+    Bloco bloco;
+    // Written once, so that its pages are in place before it is filled.
+    bloco.texto.resize(kBlockBytes);
+    bloco.texto.clear();
+    bloco.fins.resize(kBlockBytes / 64);
+    bloco.fins.clear();
+    return bloco;
+}
+
+void TFastLogger::Acordar() {
+    {
+        std::lock_guard<std::mutex> lock(FSinalLock);
+        FAcordar = true;
+    }
+    FSinal.notify_one();
 }
 
 bool TFastLogger::WritePending() {
@@ -161,11 +205,9 @@ bool TFastLogger::WritePending() {
     return ok;
 }
 
-bool TFastLogger::RotacaoAdiada() const {
-    return FRotacaoFalhou && plat::SystemClock().Monotonic() < FProximaRotacao;
-}
+bool TFastLogger::RotacaoAdiada() const { return FRotacaoFalhou && plat::SystemClock().Monotonic() < FProximaRotacao; }
 
-void TFastLogger::WriteBatch() {
+void TFastLogger::WriteBatch(plat::FileLock& trava) {
     FPendente.clear();
     for (const Bloco& block : FLote) {
         const char* texto = block.texto.data();
@@ -185,7 +227,7 @@ void TFastLogger::WriteBatch() {
             if (RotacaoAdiada()) continue;  // meanwhile the lines go on into the current file
             // This pass's lines are lost when a write fails, as a failed write loses them.
             if (!WritePending()) return;
-            CheckRotate();
+            CheckRotate(trava);
             if (FFile < 0) return;
         }
     }
@@ -199,47 +241,66 @@ void TFastLogger::ProcessQueue() {
         std::lock_guard<std::mutex> lock(FQueueLock);
         FLote.swap(FQueue);
     }
-    if (FLote.empty()) return;
+    if (FLote.empty()) {
+        // A pass with nothing to write: the burst is over, its blocks are freed.
+        std::lock_guard<std::mutex> lock(FQueueLock);
+        if (FSpareBlocks.size() > kMinSpareBlocks) FSpareBlocks.resize(kMinSpareBlocks);
+        return;
+    }
     // Without a file the batch is dropped; the service's cycle calls Reabrir.
-    if (FFile >= 0 && FollowPath()) WriteBatch();
-    const size_t keep = std::clamp(FLote.size(), kMinSpareBlocks, kMaxSpareBlocks);
+    if (FFile >= 0) {
+        plat::FileLock trava;
+        TravarLog(trava, FArquivo, plat::FileLock::Mode::Shared);
+        if (FollowPath()) WriteBatch(trava);
+    }
+    if (!FFalhaRotacao.empty()) ReportarFalhaRotacao(std::exchange(FFalhaRotacao, {}));
     std::lock_guard<std::mutex> lock(FQueueLock);
     for (Bloco& block : FLote) {
         // A block stretched by a long line is freed.
-        if (FSpareBlocks.size() >= keep || block.texto.capacity() > kBlockBytes) continue;
+        if (FSpareBlocks.size() >= kMaxSpareBlocks || block.texto.capacity() > kBlockBytes) continue;
         block.texto.clear();
         block.fins.clear();
         FSpareBlocks.push_back(std::move(block));
     }
     FLote.clear();
-    // Once a burst is over, its blocks are freed.
-    if (FSpareBlocks.size() > keep) FSpareBlocks.resize(keep);
 }
 
 void TFastLogger::Flush() { ProcessQueue(); }
 
-void TFastLogger::CheckRotate() {
+void TFastLogger::CheckRotate(plat::FileLock& trava) {
     if (FTamanho < FMaxBytes) return;
     const auto agora = plat::SystemClock().Monotonic();
     // Meanwhile the lines go on into the current file.
     if (FRotacaoFalhou && agora < FProximaRotacao) return;
-    // No pause before archiving: the write lock is held, and no handle of
-    // another process keeps the file from being copied here.
-    CloseFile();
-    const bool archived = RotacionarLog(FArquivo);
-    FRotacaoFalhou = !archived;
-    FProximaRotacao = agora + kRetryRotation;
-    // Emptied only once it is safely archived; otherwise it keeps growing.
-    OpenFile(archived);
+    trava.Change(plat::FileLock::Mode::Exclusive);
+    // Read again with the lock exclusive: another process may have rotated
+    // the log meanwhile (moved away, or archived and emptied), and then it is
+    // not rotated again.
+    if (FollowPath() && FTamanho >= FMaxBytes) {
+        // No pause before archiving: no handle of another process keeps the
+        // file from being copied here, and none writes to it until it is emptied.
+        CloseFile();
+        std::string falha = ArquivarLog(FArquivo, true);
+        const bool archived = falha.empty();
+        FRotacaoFalhou = !archived;
+        FProximaRotacao = agora + kRetryRotation;
+        FFalhaRotacao = std::move(falha);
+        // Emptied only once it is safely archived; otherwise it keeps growing.
+        OpenFile(archived);
+    }
+    trava.Change(plat::FileLock::Mode::Shared);
+    // And again: another process may have come in between the two modes.
+    if (FFile >= 0) FollowPath();
 }
 
 void TFastLogger::Execute() {
-    std::unique_lock<std::mutex> lock(FStopLock);
+    std::unique_lock<std::mutex> lock(FSinalLock);
     while (!FStop) {
+        FAcordar = false;  // a block filled from here on calls for another pass
         lock.unlock();
         ProcessQueue();
         lock.lock();
-        FStopSignal.wait_for(lock, std::chrono::milliseconds(50), [this] { return FStop; });
+        FSinal.wait_for(lock, std::chrono::milliseconds(50), [this] { return FStop || FAcordar; });
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The queued log writer: callers only stamp and enqueue a line; one writer
-// thread drains the queue into the log file every 50 ms. The hot path never
-// waits for the disk: the queue has its own short lock, the file its own.
+// thread drains the queue into the log file every 50 ms, or as soon as a
+// block of the queue fills. The hot path never waits for the disk: the queue
+// has its own short lock, the file its own.
 #include <sys/uio.h>
 
 #include <atomic>
@@ -14,6 +15,8 @@
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include "platform/FileLock.h"
 
 class TFastLogger {
 public:
@@ -43,8 +46,8 @@ public:
 
 private:
     static constexpr size_t kBlockBytes = 64 * 1024;  // the queue's blocks
-    // Emptied blocks kept for the next batch: as many as the last batch used
-    // (a burst is likely to go on), at least 16 (1 MiB), at most 256.
+    // Emptied blocks kept for the next batch: up to 256 (16 MiB) while lines
+    // keep coming, 16 (1 MiB) once a pass finds nothing to write.
     static constexpr size_t kMinSpareBlocks = 16;
     static constexpr size_t kMaxSpareBlocks = 256;
 
@@ -56,16 +59,21 @@ private:
         std::string texto;
         std::vector<size_t> fins;
     };
+    static Bloco NovoBloco();  // empty, its room taken and touched
 
-    // The rest below run with FWriteLock held.
+    // The rest below run with FWriteLock held, and those that touch the file
+    // with the log's lock (TravarLog) held too, shared unless said otherwise.
     bool OpenFile(bool truncate);  // as at start: folder, first line, append
-    bool FollowPath();             // the path still names the open file
+    bool FollowPath();             // the path still names the open file; reads its size
     bool RotacaoAdiada() const;    // a failed rotation waits for its next attempt
-    void CheckRotate();            // rotates when the counted size reached the threshold
-    bool WritePending();           // FPendente in one writev (IOV_MAX pieces at a time)
-    void WriteBatch();
+    // Rotates when the counted size reached the threshold, turning `trava`
+    // exclusive meanwhile.
+    void CheckRotate(plat::FileLock& trava);
+    bool WritePending();  // FPendente in one writev (IOV_MAX pieces at a time)
+    void WriteBatch(plat::FileLock& trava);
     void CloseFile();
     void Execute();
+    void Acordar();  // wakes the writer thread
 
     std::string FPasta;
     std::string FArquivo;
@@ -75,6 +83,7 @@ private:
     std::uintmax_t FTamanho = 0;
     bool FRotacaoFalhou = false;
     std::chrono::steady_clock::time_point FProximaRotacao{};
+    std::string FFalhaRotacao;  // reported once the log's lock is released
     // The batch being written and its pieces of text not yet written; both
     // keep their room from one batch to the next.
     std::vector<Bloco> FLote;
@@ -85,9 +94,11 @@ private:
     std::mutex FQueueLock;
     std::recursive_mutex FWriteLock;
     std::atomic<bool> FActive{true};
+    // The writer thread's sleep: ended by the stop or by a filled block.
     bool FStop = false;
-    std::mutex FStopLock;
-    std::condition_variable FStopSignal;
+    bool FAcordar = false;
+    std::mutex FSinalLock;
+    std::condition_variable FSinal;
     std::thread FThread;
 };
 

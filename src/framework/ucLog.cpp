@@ -31,25 +31,29 @@ namespace {
 
 std::atomic<int> gContadorTamanho{0};
 std::atomic<bool> gIndisponivelRelatado{false};
-// Serialises the synchronous writer inside this process, so that a rotation
-// never runs while another thread appends. Other processes append with
-// O_APPEND, one write per line.
-std::mutex gSyncMutex;
+// Guards the direct writer's path. Its lines go in with O_APPEND, one write
+// each, under the log's shared lock (TravarLog), which also keeps them apart
+// from a rotation run by another thread or process.
+std::mutex gCaminhoMutex;
 std::mutex gReporterMutex;
 std::function<void(const std::string&)> gReporter;
 
-void ReportRotationFailure(const std::string& text) {
+}  // namespace
+
+void ReportarFalhaRotacao(const std::string& psRelato) {
     std::function<void(const std::string&)> reporter;
     {
         std::lock_guard<std::mutex> lock(gReporterMutex);
         reporter = gReporter;
     }
     if (reporter) {
-        reporter(text);
+        reporter(psRelato);
     } else {
-        std::fprintf(stderr, "%s\n", text.c_str());
+        std::fprintf(stderr, "%s\n", psRelato.c_str());
     }
 }
+
+namespace {
 
 bool WriteAll(int fd, const std::string& data) {
     size_t done = 0;
@@ -71,7 +75,7 @@ bool SoBrancos(const std::string& s) {
 }
 
 // The direct writer's folder and file, built once for the station root (the
-// executable's name does not change while it runs). Guarded by gSyncMutex.
+// executable's name does not change while it runs). Guarded by gCaminhoMutex.
 struct CaminhoLog {
     std::string raiz, pasta, arquivo;
 };
@@ -236,10 +240,16 @@ void ReabrirLog() {
 
 void ResetLogSizeCounterForTesting() { gContadorTamanho = 0; }
 
-bool RotacionarLog(const std::string& psArquivoLog) {
+bool TravarLog(plat::FileLock& trava, const std::string& psArquivoLog, plat::FileLock::Mode modo) {
+    const std::string pasta = fs::path(psArquivoLog).parent_path().string();
+    if (trava.Lock(pasta, modo)) return true;
+    if (errno != ENOENT) return false;
+    return plat::ForceDirectories(pasta) && trava.Lock(pasta, modo);
+}
+
+std::string ArquivarLog(const std::string& psArquivoLog, bool pbCopiar) {
     const std::string base = fs::path(psArquivoLog).replace_extension().string();
     const std::string copia = base + ".0.log";
-    const bool copiar = LogRapido.load();
     bool moved = false;
     try {
         auto check = [](const std::error_code& ec, const std::string& what) {
@@ -256,7 +266,7 @@ bool RotacionarLog(const std::string& psArquivoLog) {
         }
         fs::remove(copia, ec);
         check(ec, copia);
-        if (copiar) {
+        if (pbCopiar) {
             fs::copy_file(psArquivoLog, copia, fs::copy_options::overwrite_existing, ec);
         } else {
             fs::rename(psArquivoLog, copia, ec);
@@ -268,22 +278,46 @@ bool RotacionarLog(const std::string& psArquivoLog) {
         plat::ZipSingleFile(ArchiveName(base, 0), copia, fs::path(copia).filename().string());
         fs::remove(copia, ec);
         check(ec, copia);
-        return true;
+        return "";
     } catch (const std::exception& e) {
         // The log keeps its content: a moved file goes back when nothing took its place.
         std::error_code ec;
         if (moved && !fs::exists(psArquivoLog, ec)) fs::rename(copia, psArquivoLog, ec);
-        ReportRotationFailure(std::string(" Erro: ") + e.what());
-        return false;
+        return std::string(" Erro: ") + e.what();
     }
 }
+
+namespace {
+
+// RotacionarLog; with `limite`, only when the log still holds that many bytes
+// once the lock is held (another process may have rotated it meanwhile).
+bool Rotacionar(const std::string& psArquivoLog, std::optional<std::uintmax_t> limite) {
+    std::string falha;
+    {
+        plat::FileLock trava;
+        TravarLog(trava, psArquivoLog, plat::FileLock::Mode::Exclusive);
+        if (limite) {
+            std::error_code ec;
+            const auto tamanho = fs::file_size(psArquivoLog, ec);
+            if (ec || tamanho < *limite) return true;  // nothing left to rotate
+        }
+        falha = ArquivarLog(psArquivoLog, LogRapido.load());
+    }
+    if (falha.empty()) return true;
+    ReportarFalhaRotacao(falha);
+    return false;
+}
+
+}  // namespace
+
+bool RotacionarLog(const std::string& psArquivoLog) { return Rotacionar(psArquivoLog, std::nullopt); }
 
 void VerificarTamanhoLog(const std::string& psArquivoLog) {
     if (++gContadorTamanho <= 100) return;
     gContadorTamanho = 0;
     std::error_code ec;
     auto size = fs::file_size(psArquivoLog, ec);
-    if (!ec && size >= kLogRotateBytes) RotacionarLog(psArquivoLog);
+    if (!ec && size >= kLogRotateBytes) Rotacionar(psArquivoLog, kLogRotateBytes);
 }
 
 void GravarLog(const std::string& psMensagem, bool pbRemoverAcentos, bool pbGravarAgora) {
@@ -308,11 +342,19 @@ void GravarLog(const std::string& psMensagem, bool pbRemoverAcentos, bool pbGrav
         return;
     }
     try {
-        std::lock_guard<std::mutex> lock(gSyncMutex);
-        const CaminhoLog& caminho = CaminhoAtual();
+        CaminhoLog caminho;
+        {
+            std::lock_guard<std::mutex> lock(gCaminhoMutex);
+            caminho = CaminhoAtual();
+        }
         const std::string& arquivo = caminho.arquivo;
+        // Outside any lock: a rotation's failure report may write a line.
         VerificarTamanhoLog(arquivo);
-        // The folder is made only when the file cannot be opened for want of it.
+        // The line goes in under the shared lock, so that it never lands in a
+        // file that a rotation (of this or another process) is archiving.
+        plat::FileLock trava;
+        TravarLog(trava, arquivo, plat::FileLock::Mode::Shared);
+        // A folder that could not be made for the lock is told as such.
         int fd = ::open(arquivo.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
         if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
             if (!plat::ForceDirectories(caminho.pasta)) {

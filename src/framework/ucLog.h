@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/FileLock.h"
+
 // Chosen once at start-up; true selects the queued writer.
 extern std::atomic<bool> LogRapido;
 
@@ -25,10 +27,31 @@ std::string GetNomeExecutavel();
 std::string GetPastaLog();
 std::string GetArquivoLog();
 
+// Rotates when the log reached kLogRotateBytes, on every 101st call.
 void VerificarTamanhoLog(const std::string& psArquivoLog);
-// Archives the log as number 0 after shifting the older archives up.
-// False when it failed; the failure is reported and the log stays in place.
+// Archives the log as number 0 after shifting the older archives up, under
+// the log's exclusive lock. False when it failed; the failure is reported and
+// the log stays in place.
 bool RotacionarLog(const std::string& psArquivoLog);
+
+// The lock every writer of the log takes, in every process (the service and
+// the configuration window share the log): shared while it appends lines,
+// exclusive while it rotates, so that no line goes into a file being
+// archived and two processes never rotate at once. It is taken on the log's
+// folder, which a rotation never moves (the direct writer's rotation moves
+// the file itself away, and a lock on the file would go with it). Once it is
+// held, what the holder knew of the file (its size, whether the path still
+// names the file it holds open) must be read again. The folder is created
+// when missing; false when it cannot be locked, and the caller goes on
+// without the lock.
+bool TravarLog(plat::FileLock& trava, const std::string& psArquivoLog, plat::FileLock::Mode modo);
+// The archiving of RotacionarLog, for a caller that holds the log's
+// exclusive lock: the log is copied when `pbCopiar` (the caller then empties
+// it), else moved away. Returns the failure's report, empty when the log was
+// archived; the caller hands it to ReportarFalhaRotacao once the lock is
+// released (a reporter may write to the log).
+std::string ArquivarLog(const std::string& psArquivoLog, bool pbCopiar);
+void ReportarFalhaRotacao(const std::string& psRelato);
 
 std::string RemoverAcentos(const std::string& psTexto);
 

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <mutex>
+#include <numeric>
 #include <regex>
 #include <set>
 #include <thread>
@@ -13,6 +16,7 @@
 #include "framework/ucLog.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
+#include "support/ChildProcess.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -336,9 +340,15 @@ TEST(QueuedLog, ARotationFallsAfterTheLineThatReachedTheThresholdWhateverTheBatc
         int cada;              // lines per batch (flushed after every `cada` lines)
         int ultimaArquivada;   // the line that reached the threshold
     } cases[] = {
-        {29 * kLinha + 1500, kLinhas, 29}, {29 * kLinha + 1500, 1, 29}, {29 * kLinha + 1500, 7, 29},
-        {29 * kLinha + 1500, 29, 29},      {29 * kLinha + 1500, 30, 29}, {45 * kLinha, kLinhas, 44},
-        {45 * kLinha, 1, 44},              {45 * kLinha, 22, 44},        {45 * kLinha, 45, 44},
+        {29 * kLinha + 1500, kLinhas, 29},
+        {29 * kLinha + 1500, 1, 29},
+        {29 * kLinha + 1500, 7, 29},
+        {29 * kLinha + 1500, 29, 29},
+        {29 * kLinha + 1500, 30, 29},
+        {45 * kLinha, kLinhas, 44},
+        {45 * kLinha, 1, 44},
+        {45 * kLinha, 22, 44},
+        {45 * kLinha, 45, 44},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("falta " + std::to_string(c.falta) + ", lotes de " + std::to_string(c.cada));
@@ -357,7 +367,8 @@ TEST(QueuedLog, ARotationFallsAfterTheLineThatReachedTheThresholdWhateverTheBatc
         for (const auto& m : MessagesIn(UnzipEntry(Archive(0))))
             if (m.rfind("L", 0) == 0) arquivadas.push_back(m);
         atuais = MessagesIn(ReadFile(log));
-        for (int i = 0; i < kLinhas; ++i) (i <= c.ultimaArquivada ? esperadasArquivadas : esperadasAtuais).push_back(mensagem(i));
+        for (int i = 0; i < kLinhas; ++i)
+            (i <= c.ultimaArquivada ? esperadasArquivadas : esperadasAtuais).push_back(mensagem(i));
         EXPECT_EQ(arquivadas, esperadasArquivadas);
         EXPECT_EQ(atuais, esperadasAtuais);
     }
@@ -488,3 +499,82 @@ TEST_P(UnwritableLog, LinesAreDroppedStandardErrorIsToldOnceAndTheLogOpensAgain)
 
 INSTANTIATE_TEST_SUITE_P(BothWriters, UnwritableLog, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Queued" : "Direct"; });
+
+// The service and the configuration window on one log: one process with the
+// queued writer, another with the direct one, both rotating the log while
+// the other appends.
+TEST(SharedLog, TwoProcessesRotatingOneLogKeepEveryLineOnceInArchivesWithoutGaps) {
+    testsupport::TempRoot root;
+    const std::string programa = "log_writer_helper";
+    const std::string pasta = root.path() + "/LOG/" + programa + "/";
+    const std::string log = pasta + programa + ".log";
+    const std::string helper = testsupport::BinaryDir() + "/tests/" + programa;
+    const size_t kBytes = 1000;
+    // 60 MB in all: five rotations or so. The queued writer, much the faster,
+    // writes at once every 100 lines and pauses, so that its lines spread
+    // over the direct writer's run and each finds the log at the threshold
+    // now and then (the queued writer copies and empties it, the direct one
+    // moves it away).
+    const std::map<std::string, int> linhas = {{"Q", 30000}, {"D", 30000}};
+    testsupport::ChildProcess fila(
+        {helper, "queued", "Q", std::to_string(linhas.at("Q")), std::to_string(kBytes), "100", "10"});
+    testsupport::ChildProcess direto({helper, "direct", "D", std::to_string(linhas.at("D")), std::to_string(kBytes)});
+    ASSERT_NE(fila.WaitForLine("ready"), "") << fila.output();
+    ASSERT_NE(direto.WaitForLine("ready"), "") << direto.output();
+    fila.Signal(SIGUSR1);
+    direto.Signal(SIGUSR1);
+    EXPECT_EQ(fila.Wait(), 0);
+    EXPECT_EQ(direto.Wait(), 0);
+
+    // Nothing in the folder but the log and archives 0 to n-1.
+    std::set<int> numeros;
+    const std::regex arquivo(programa + R"(\.(\d+)\.log\.zip)");
+    for (const auto& e : fs::directory_iterator(pasta)) {
+        const std::string nome = e.path().filename().string();
+        std::smatch m;
+        if (std::regex_match(nome, m, arquivo))
+            numeros.insert(std::stoi(m[1]));
+        else
+            EXPECT_EQ(e.path().string(), log) << "only the log and its archives";
+    }
+    const int archives = static_cast<int>(numeros.size());
+    EXPECT_GE(archives, 3);
+    ASSERT_FALSE(numeros.empty());
+    EXPECT_EQ(*numeros.rbegin(), archives - 1) << "archives numbered without gaps";
+
+    // Oldest first, then the live file: each writer's lines once, in order.
+    std::vector<std::string> textos;
+    for (int n = archives - 1; n >= 0; --n) {
+        std::string entry;
+        textos.push_back(UnzipEntry(pasta + programa + "." + std::to_string(n) + ".log.zip", &entry));
+        EXPECT_EQ(entry, programa + ".0.log");
+        EXPECT_GE(textos.back().size(), kLogRotateBytes) << "archive " << n << " rotated before the threshold";
+    }
+    textos.push_back(ReadFile(log));
+    std::map<std::string, std::vector<int>> vistas;
+    std::vector<std::string> estranhas;
+    const std::string linhaDoCaminho = Message(log);  // a file begun by the queued writer
+    for (const auto& texto : textos)
+        for (const auto& m : MessagesIn(texto)) {
+            if (m == linhaDoCaminho) continue;
+            // "<tag>-<i> xxx...", whole.
+            const size_t branco = m.find(' ');
+            const bool inteira = m.size() == kBytes && branco != std::string::npos && branco > 2 && m[1] == '-' &&
+                                 m.find_first_not_of("0123456789", 2) == branco &&
+                                 m.find_first_not_of('x', branco + 1) == std::string::npos;
+            if (inteira && linhas.count(m.substr(0, 1)))
+                vistas[m.substr(0, 1)].push_back(std::stoi(m.substr(2, branco - 2)));
+            else
+                estranhas.push_back(m.substr(0, 80));
+        }
+    EXPECT_TRUE(estranhas.empty()) << estranhas.size() << " torn or foreign lines, the first: " << estranhas[0];
+    for (const auto& [marca, n] : linhas) {
+        std::vector<int> esperadas(static_cast<size_t>(n));
+        std::iota(esperadas.begin(), esperadas.end(), 0);
+        const auto& v = vistas[marca];
+        std::set<int> unicas(v.begin(), v.end());
+        EXPECT_EQ(v.size(), esperadas.size()) << marca << ": lines kept";
+        EXPECT_EQ(unicas.size(), v.size()) << marca << ": lines kept twice";
+        EXPECT_TRUE(v == esperadas) << marca << ": every line once, in order";
+    }
+}
