@@ -257,7 +257,10 @@ bool TAtualizacaoSistema::BaixarEConferir(const TAtualizacaoArquivos& arq, const
 
     plat::HttpClient padrao;
     plat::HttpClient& http = FOpcoes.Http ? *FOpcoes.Http : padrao;
-    const plat::HttpResponse resp = http.Download(Pedido(link), arq.Parcial);
+    plat::HttpRequest pedido = Pedido(link);
+    pedido.maxBodyBytes = FOpcoes.MaximoBytes ? FOpcoes.MaximoBytes : kMaximoBytesPadrao;
+    pedido.timeoutMs = FOpcoes.PrazoMs ? FOpcoes.PrazoMs : kPrazoMsPadrao;
+    const plat::HttpResponse resp = http.Download(pedido, arq.Parcial);
     GravarLog("SistemaGerenciamento - BaixarAtualizacao - Concluida", true);
 
     if (resp.status != 200) {
@@ -278,6 +281,7 @@ bool TAtualizacaoSistema::BaixarEConferir(const TAtualizacaoArquivos& arq, const
     const std::string linkAssinatura = LinkAssinatura(link);
     plat::HttpRequest pedidoAssinatura = Pedido(linkAssinatura);
     pedidoAssinatura.maxBodyBytes = kAssinaturaMaxBytes;
+    pedidoAssinatura.timeoutMs = pedido.timeoutMs;
     const plat::HttpResponse assinatura = http.Execute(pedidoAssinatura);
     if (assinatura.status != 200) {
         Descartar(arq, "Assinatura nao obtida (" + linkAssinatura + ", status HTTP " +

@@ -33,6 +33,8 @@ struct TAtualizacaoOpcoes {
     const plat::Clock* Relogio = nullptr;  // null: plat::SystemClock()
     plat::HttpClient* Http = nullptr;      // null: a plain libcurl client
     std::string VersaoAtual;               // empty: VersaoServico
+    size_t MaximoBytes = 0;                // largest download; 0: kMaximoBytesPadrao
+    long PrazoMs = 0;                      // whole download; 0: kPrazoMsPadrao
 };
 
 // The files of one update, all beside the executable except the key.
@@ -49,6 +51,11 @@ class TAtualizacaoSistema {
 public:
     static constexpr int kIntervaloSegundos = 600;
     static constexpr int kEsperaTrocaMs = 5000;
+    // The download is the one request of the service whose answer is a file:
+    // a server that sends without end or never ends the answer must not fill
+    // the disk nor hold the worker for ever. The executable is a few MB.
+    static constexpr size_t kMaximoBytesPadrao = size_t{256} << 20;
+    static constexpr long kPrazoMsPadrao = 30L * 60 * 1000;
 
     explicit TAtualizacaoSistema(TSistemaVersaoBuscaDado pBuscaDado, TAtualizacaoOpcoes pOpcoes = {});
 

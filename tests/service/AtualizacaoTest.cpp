@@ -17,6 +17,7 @@
 #include "platform/Paths.h"
 #include "service/ucAtualizacao.h"
 #include "support/FileServer.h"
+#include "support/SilentListener.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -73,12 +74,13 @@ protected:
         server_.Put(path + ".sig", 200, plat::SignEd25519(StationKey().privateKeyPem, content));
     }
 
-    TAtualizacaoSistema Make() {
+    TAtualizacaoSistema Make(const std::function<void(TAtualizacaoOpcoes&)>& ajuste = {}) {
         TAtualizacaoOpcoes opcoes;
         opcoes.Reiniciar = [this] { ++restarts_; };
         opcoes.PastaExecutavel = dir_.path();
         opcoes.NomeInterno = "Pumptagio";
         opcoes.Relogio = &clock_;
+        if (ajuste) ajuste(opcoes);
         return TAtualizacaoSistema(
             [this](const std::string& id, TTipoVersao tipo) {
                 ++lookups_[tipo];
@@ -329,6 +331,25 @@ TEST_F(Atualizacao, UnreachableServerIsLoggedWithTheErrorClass) {
     EXPECT_FALSE(Make().BaixarAtualizacao());
     ExpectUntouched();
     EXPECT_TRUE(LoggedStart("ENetHTTPClientExceptionErro: ")) << testing::PrintToString(Messages());
+}
+
+TEST_F(Atualizacao, ADownloadPastItsSizeOrDeadlineReplacesNothing) {
+    // A file one byte over the largest download, and a server that takes the
+    // request and never answers: each ends at its bound, whatever the server does.
+    Publish("/servicos/Pumptagio", std::string(1025, 'x'));
+    EXPECT_FALSE(Make([](TAtualizacaoOpcoes& o) { o.MaximoBytes = 1024; }).BaixarAtualizacao());
+    ExpectUntouched();
+    EXPECT_TRUE(Logged("ENetHTTPClientExceptionErro: Resposta maior que o limite de 1024 bytes"))
+        << testing::PrintToString(Messages());
+    fs::remove(GetArquivoLog());
+
+    testsupport::SilentListener mudo;
+    ASSERT_NE(mudo.Port(), 0);
+    row_[TTipoVersao::Link] = "http://127.0.0.1:" + mudo.PortText() + "/servicos/Pumptagio";
+    EXPECT_FALSE(Make([](TAtualizacaoOpcoes& o) { o.PrazoMs = 500; }).BaixarAtualizacao());
+    ExpectUntouched();
+    EXPECT_TRUE(LoggedStart("ENetHTTPClientExceptionErro: Operation timed out after 500 milliseconds"))
+        << testing::PrintToString(Messages());
 }
 
 TEST_F(Atualizacao, RefusedRenameLeavesEverythingAndDoesNotRestart) {
