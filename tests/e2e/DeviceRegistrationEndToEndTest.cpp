@@ -6,8 +6,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <iomanip>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -425,8 +428,26 @@ std::string RespostaDeSessaoValida(const std::string& abertura, const std::strin
 
 struct Medida {
     long picoKb = -1;
-    double segundos = -1;  // from the session request's arrival to the access token request's
+    double segundos = -1;    // from the session request's arrival to the access token request's
+    double transporte = -1;  // of which the answer's way to the service: "Pacote:" to "Retorno:"
 };
+
+// Seconds between the `vez`-th log lines that start with `de` and with `ate`
+// (the log's own time stamps, milliseconds).
+double SegundosEntreLinhas(const StationRun& s, const std::string& de, const std::string& ate, int vez) {
+    auto instante = [&](const std::string& inicio) {
+        int n = 0;
+        for (const auto& l : testsupport::ReadLines(s.Root() + "/LOG/Pumptagio/Pumptagio.log")) {
+            if (l.size() < 24 || l.compare(24, inicio.size(), inicio) != 0 || ++n < vez) continue;
+            std::tm tm{};
+            std::istringstream(l.substr(0, 19)) >> std::get_time(&tm, "%Y-%m-%d %H:%M:%S");
+            tm.tm_isdst = -1;
+            return static_cast<double>(std::mktime(&tm)) + std::stoi(l.substr(20, 3)) / 1000.0;
+        }
+        return -1.0;
+    };
+    return instante(ate) - instante(de);
+}
 
 // Serves `resposta` as the session answer (the access token and the
 // registration answered by rules) and runs the service until the
@@ -466,6 +487,7 @@ Medida MedirRespostaDeSessao(StationRun& s, const testsupport::TempDir& pasta, c
     }
     m.picoKb = s.ServicePeakKb();
     m.segundos = std::chrono::duration<double>(*acesso - *sessao).count();
+    m.transporte = SegundosEntreLinhas(s, "Pacote:{\"VERSAO\"", "Retorno:", vez);
     EXPECT_EQ(s.StopService(), 0);
     return m;
 }
@@ -498,7 +520,10 @@ TEST(DeviceRegistrationEndToEnd, LargeValidTokenAnswersPeakUnderEightTimesTheirS
         ASSERT_EQ(c.resposta.size(), 16u << 20);
         const Medida m = MedirRespostaDeSessao(s, pasta, c.resposta, ++vez);
         if (m.picoKb < 0) return;
-        std::printf("%s: service VmHWM %ld kB, session answer read in %.2f s\n", c.nome, m.picoKb, m.segundos);
+        std::printf(
+            "%s: service VmHWM %ld kB; %.2f s from the session request to the access token request, "
+            "%.2f s of them from the request's log line to the answer's\n",
+            c.nome, m.picoKb, m.segundos, m.transporte);
         RecordProperty(std::string("VmHWM_kB_") + std::to_string(vez), static_cast<int>(m.picoKb));
         if (c.limitado) {
             EXPECT_LE(m.picoKb, limiteKb) << "VmHWM " << m.picoKb << " kB";
