@@ -4,12 +4,16 @@
 // 100 KB). Prints MB/s per case and, at the end, model / nlohmann ratios.
 // Then the platform reader (ParseJson) beside bare nlohmann on two shapes
 // whose cost must grow with the text alone: an array of 400,000 empty
-// objects (1.2 MB) and one object of 20,000 members.
+// objects (1.2 MB) and one object of 20,000 members. Last, a valid 16 MiB
+// session answer in three shapes read whole by the model, read keeping the
+// session's members (as the service reads it), and read by the platform
+// reader for the names that choose a handler.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "jsonrest/uJSON.h"
 #include "platform/Json.h"
@@ -122,6 +126,71 @@ void NlohmannParseLarge(benchmark::State& state) {
     state.SetLabel(LargeName(static_cast<int>(state.range(0))));
 }
 
+// A valid session answer of 16 MiB in three shapes: one long string
+// member, 1.4 million small members, 5.6 million empty objects.
+std::string SessionAnswerShape(int which) {
+    std::string s = TokenPdvAnswer();
+    s.pop_back();
+    const size_t size = 16u << 20;
+    s.reserve(size);
+    if (which == 0) {
+        s += ",\"X\":\"";
+        s.resize(size - 2, 'x');
+        return s + "\"}";
+    }
+    s += which == 1 ? ",\"A\":0" : ",\"L\":[{}";
+    char item[16];
+    for (int n = 0; s.size() + 13 < size; ++n) {
+        if (which == 1)
+            std::snprintf(item, sizeof item, ",\"%07d\":1", n % 10000000);
+        else
+            std::snprintf(item, sizeof item, ",{}");
+        s += item;
+    }
+    if (which == 2) s += "]";
+    s.resize(size - 1, ' ');
+    return s + "}";
+}
+
+const std::string& SessionAnswer(int which) {
+    static const std::string shapes[] = {SessionAnswerShape(0), SessionAnswerShape(1), SessionAnswerShape(2)};
+    return shapes[which];
+}
+
+const char* SessionAnswerName(int which) {
+    static const char* const names[] = {"long_string", "1.4M_members", "5.6M_empty_objects"};
+    return names[which];
+}
+
+// The model reading the whole answer, as the session was read before.
+void SessionAnswerWholeModel(benchmark::State& state) {
+    const std::string& text = SessionAnswer(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(ujson::TJSONObject(text).length());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    state.SetLabel(SessionAnswerName(static_cast<int>(state.range(0))));
+}
+
+// The model keeping only the session's members, as the session is read.
+void SessionAnswerMembers(benchmark::State& state) {
+    const std::string& text = SessionAnswer(static_cast<int>(state.range(0)));
+    const std::vector<std::string> members = {"TOK_CD_REDE",         "TOK_CD_UNIDADE_NEGOCIO", "TOK_CD_USUARIO",
+                                              "TOK_CD_PERFIL",       "TOK_CD_PERFIL_SERVIDOR", "TOK_CD_BANCO_DADOS",
+                                              "TOK_TX_REFRESH_TOKEN"};
+    for (auto _ : state) benchmark::DoNotOptimize(ujson::TJSONObject(text, members).length());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    state.SetLabel(SessionAnswerName(static_cast<int>(state.range(0))));
+}
+
+// The platform reader as the pipeline reads an answer that may hold one of
+// the names that choose a handler.
+void SessionAnswerHandlerNames(benchmark::State& state) {
+    const std::string& text = SessionAnswer(static_cast<int>(state.range(0)));
+    const std::vector<std::string> names = {"LIS", "TAG", "DET", "MEN"};
+    for (auto _ : state) benchmark::DoNotOptimize(plat::ParseJsonMembers(text, names)->size());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    state.SetLabel(SessionAnswerName(static_cast<int>(state.range(0))));
+}
+
 // Collects MB/s by benchmark name and prints model / nlohmann at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -158,6 +227,9 @@ BENCHMARK(ModelPrint)->DenseRange(0, 2);
 BENCHMARK(NlohmannPrint)->DenseRange(0, 2);
 BENCHMARK(PlatformParseLarge)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(NlohmannParseLarge)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(SessionAnswerWholeModel)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(SessionAnswerMembers)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(SessionAnswerHandlerNames)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

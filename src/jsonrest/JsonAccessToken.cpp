@@ -7,6 +7,7 @@
 #include "platform/FormatSettings.h"
 #include "platform/HttpClient.h"
 #include "platform/RestClient.h"
+#include "platform/TextCodec.h"
 
 namespace {
 
@@ -53,8 +54,12 @@ TAccessToken TJsonConnection::ObterAccessToken() {
         try {
             request.Execute();
             const plat::RestResponse* resposta = request.Response();
-            if (!resposta || resposta->StatusCode() != 200)
+            if (!resposta || resposta->StatusCode() != 200) {
+                // An answer with nothing in it (a redirect, a bare refusal): its status is the reason.
+                if (resposta && plat::TrimView(resposta->Content()).empty())
+                    throw plat::Exception("HTTP " + std::to_string(resposta->StatusCode()));
                 throw plat::Exception(MascararJson(resposta ? resposta->Content() : std::string()));
+            }
             const std::optional<std::string> acesso = AccessTokenDaResposta(resposta->JSONValue());
             if (!acesso) {
                 // Sent again at once, but not for ever.

@@ -211,6 +211,20 @@ void TJsonConnection::ExecutarRequisicao(plat::RestRequest& RestRequest) {
     }
 }
 
+namespace {
+// The members of an answer that choose its handler, read by the platform's
+// rules; none when the answer is not JSON or cannot hold any of them. Only
+// these are read here: the handlers read the answer's document, and an
+// answer that needs no handler is left to its caller's own reader.
+std::optional<plat::Json> MembrosDeEscolha(const std::string& texto) {
+    static const std::vector<std::string> kEscolhas = {"LIS", "TAG", "DET", "MEN"};
+    if (std::none_of(kEscolhas.begin(), kEscolhas.end(),
+                     [&texto](const std::string& n) { return plat::JsonMayHaveMember(texto, n); }))
+        return std::nullopt;
+    return plat::ParseJsonMembers(texto, kEscolhas);
+}
+}  // namespace
+
 bool TJsonConnection::Request(plat::RestRequest& RestRequest) {
     ValidarEnderecos();
     // Only the main thread touches the screen; the default cursor comes back
@@ -228,26 +242,27 @@ bool TJsonConnection::Request(plat::RestRequest& RestRequest) {
     bool resultado;
     const int status = resposta->StatusCode();
     if (status >= 200 && status <= 299) {
-        // The handlers send again, which replaces the response: take copies.
-        const plat::Json* json = resposta->JSONValue();
-        auto tem = [json](const char* chave) {
-            return json && json->is_object() && json->contains(chave) && !(*json)[chave].is_null();
-        };
-        if (!resposta->Header("X-Vorantel-Input-Type").empty())
+        if (!resposta->Header("X-Vorantel-Input-Type").empty()) {
             resultado = TratarInput(RestRequest);
-        else if (!resposta->Header("X-Vorantel-Pergunta-Tag").empty())
+        } else if (!resposta->Header("X-Vorantel-Pergunta-Tag").empty()) {
             resultado = TratarPerguntaCabecalho(RestRequest);
-        else if (!json)
-            resultado = true;
-        else if (tem("LIS"))
-            resultado = TratarOpcao(RestRequest);
-        else if (tem("TAG")) {
-            const plat::Json objeto = *json;
-            resultado = TratarPerguntaTag(RestRequest, objeto);
-        } else if (tem("DET") || tem("MEN"))
-            resultado = TratarRetorno(RestRequest);
-        else
-            resultado = true;
+        } else {
+            const std::optional<plat::Json> json = MembrosDeEscolha(resposta->Content());
+            auto tem = [&json](const char* chave) {
+                return json && json->contains(chave) && !(*json)[chave].is_null();
+            };
+            if (tem("LIS")) {
+                resultado = TratarOpcao(RestRequest);
+            } else if (tem("TAG")) {
+                // The handler sends again, which replaces the response: a copy.
+                const plat::Json objeto = *resposta->JSONValue();
+                resultado = TratarPerguntaTag(RestRequest, objeto);
+            } else if (tem("DET") || tem("MEN")) {
+                resultado = TratarRetorno(RestRequest);
+            } else {
+                resultado = true;  // also an answer that is not JSON
+            }
+        }
     } else {
         TratarRetorno(RestRequest);
         resultado = false;
@@ -275,20 +290,36 @@ void TratarPrimeiroCorpo(plat::RestRequest& request) {
 }
 }  // namespace
 
+namespace {
+// The packet sent; its answer's text handed to the caller and, when asked
+// for, its JSON value (read from the text before the text is handed over)
+// and its status.
+bool RequisitarPacote(TJsonConnection& conexao, const std::string& Pacote, const std::string& Rotina,
+                      const std::string& Funcao, std::string& Retorno, std::optional<plat::Json>* RetornoJson,
+                      int* Status = nullptr) {
+    const std::unique_ptr<plat::RestRequest> request = RequisicaoPacote(Pacote, Rotina, Funcao);
+    const bool resultado = conexao.Request(*request);
+    plat::RestResponse* resposta = request->Response();
+    if (RetornoJson) *RetornoJson = resposta ? resposta->TakeJSONValue() : std::nullopt;
+    if (Status) *Status = resposta ? resposta->StatusCode() : 0;
+    Retorno = resposta ? resposta->TakeContent() : std::string();
+    return resultado;
+}
+}  // namespace
+
 bool TJsonConnection::Requisitar(const std::string& Pacote, const std::string& Rotina, const std::string& Funcao,
                                  std::string& Retorno) {
-    std::optional<plat::Json> json;
-    return Requisitar(Pacote, Rotina, Funcao, Retorno, json);
+    return RequisitarPacote(*this, Pacote, Rotina, Funcao, Retorno, nullptr);
 }
 
 bool TJsonConnection::Requisitar(const std::string& Pacote, const std::string& Rotina, const std::string& Funcao,
                                  std::string& Retorno, std::optional<plat::Json>& RetornoJson) {
-    const std::unique_ptr<plat::RestRequest> request = RequisicaoPacote(Pacote, Rotina, Funcao);
-    const bool resultado = Request(*request);
-    plat::RestResponse* resposta = request->Response();
-    Retorno = resposta ? resposta->TakeContent() : std::string();
-    RetornoJson = resposta ? resposta->TakeJSONValue() : std::nullopt;
-    return resultado;
+    return RequisitarPacote(*this, Pacote, Rotina, Funcao, Retorno, &RetornoJson);
+}
+
+bool TJsonConnection::Requisitar(const std::string& Pacote, const std::string& Rotina, const std::string& Funcao,
+                                 std::string& Retorno, int& Status) {
+    return RequisitarPacote(*this, Pacote, Rotina, Funcao, Retorno, nullptr, &Status);
 }
 
 bool TJsonConnection::Requisitar(plat::RestRequest& RestRequest) {

@@ -116,6 +116,11 @@ public:
     // JSON does not parse its text again.
     bool Requisitar(const std::string& Pacote, const std::string& Rotina, const std::string& Funcao,
                     std::string& Retorno, std::optional<plat::Json>& RetornoJson);
+    // The same, with the answer's HTTP status (unchanged when the send
+    // raises, 0 without a response), for a caller that reads the text with
+    // a reader of its own.
+    bool Requisitar(const std::string& Pacote, const std::string& Rotina, const std::string& Funcao,
+                    std::string& Retorno, int& Status);
     // Request form: cleans the first body parameter, then Request.
     bool Requisitar(plat::RestRequest& RestRequest);
 

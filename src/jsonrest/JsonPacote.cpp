@@ -5,5 +5,6 @@
 
 bool TPacoteJson::Enviar(bool /*CursorOcupado*/) {
     if (!JsonConnection) throw plat::Exception("Nenhum JsonConnection foi especificado para o componente " + Name);
-    return JsonConnection->Requisitar(Pacote, Rotina, Funcao, retorno);
+    StatusCode = 0;
+    return JsonConnection->Requisitar(Pacote, Rotina, Funcao, retorno, StatusCode);
 }

@@ -15,11 +15,13 @@ public:
     std::string Rotina;
     std::string Funcao;
     std::string retorno;  // the answer text of the last send
+    int StatusCode = 0;   // its HTTP status; 0 when the send raised
 
     // Requisitar on the connection; retorno holds the answer's content
-    // (empty without a response) whatever the status, and keeps its earlier
-    // value when the send raises. CursorOcupado has no effect: the cursor
-    // follows the connection. No connection: plat::Exception "Nenhum
-    // JsonConnection foi especificado para o componente " + Name.
+    // (empty without a response) whatever the status, and StatusCode its
+    // status; retorno keeps its earlier value when the send raises.
+    // CursorOcupado has no effect: the cursor follows the connection. No
+    // connection: plat::Exception "Nenhum JsonConnection foi especificado
+    // para o componente " + Name.
     bool Enviar(bool CursorOcupado);
 };

@@ -172,6 +172,11 @@ public:
     explicit TJSONObject(JSONTokener& x);
     explicit TJSONObject(TJSONPairList map);
     TJSONObject(const TJSONObject& jo, const std::vector<std::string>& sa);
+    // The object text `s` read whole, raising as the reading above does, but
+    // keeping only the members named in `sa` (names compared as lookups
+    // compare them): a large text of which a few members are used costs
+    // those members only.
+    TJSONObject(const std::string& s, const std::vector<std::string>& sa);
     ~TJSONObject() override;
     TJSONObject(const TJSONObject&) = delete;
     TJSONObject& operator=(const TJSONObject&) = delete;

@@ -1,4 +1,5 @@
 // TJSONObject and TJSONArray: reading from a tokenizer, typed access, puts.
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 
@@ -93,17 +94,10 @@ private:
     JSONTokener& x_;
 };
 
-}  // namespace
-
-// ---- TJSONObject ----
-
-TJSONObject::TJSONObject(const std::string& s) {
-    JSONTokener x(s, JSONTokener::SemCopia{});
-    TJSONObject parsed(x);
-    myHashMap_.swap(parsed.myHashMap_);
-}
-
-TJSONObject::TJSONObject(JSONTokener& x) {
+// Reads an object's text from x; lerValor(name) reads the value that
+// follows each name from x, keeping it or not.
+template <typename LerValor>
+void LerObjeto(JSONTokener& x, LerValor&& lerValor) {
     if (x.nextClean() != '{') throw x.syntaxError("A TJSONObject must begin with \"{\"");
     NestingLevel level(x);
     for (;;) {
@@ -118,7 +112,7 @@ TJSONObject::TJSONObject(JSONTokener& x) {
         } else if (c != ':') {
             throw x.syntaxError("Expected a \":\" after a key");
         }
-        appendPair(std::move(key), x.nextValue());
+        lerValor(std::move(key));
         c = x.nextClean();
         if (c == ',' || c == ';') {
             if (x.nextClean() == '}') break;
@@ -129,6 +123,69 @@ TJSONObject::TJSONObject(JSONTokener& x) {
             throw x.syntaxError("Expected a \",\" or \"}\"");
         }
     }
+}
+
+// Reads an array's text from x; lerElemento(vazio) reads each element from
+// x (none when it is empty, as in "[1,,2]"), keeping it or not.
+template <typename LerElemento>
+void LerArray(JSONTokener& x, LerElemento&& lerElemento) {
+    if (x.nextClean() != '[') throw x.syntaxError("A TJSONArray must start with \"[\"");
+    NestingLevel level(x);
+    if (x.nextClean() == ']') return;
+    x.back();
+    for (;;) {
+        const bool vazio = x.nextClean() == ',';
+        x.back();
+        lerElemento(vazio);
+        const char32_t c = x.nextClean();
+        if (c == ',' || c == ';') {
+            if (x.nextClean() == ']') break;
+            x.back();
+        } else if (c == ']') {
+            break;
+        } else {
+            throw x.syntaxError("Expected a \",\" or \"]\"");
+        }
+    }
+}
+
+// Reads the next value as nextValue does, raising what it raises, but keeps
+// nothing of an object or an array.
+void DescartarValor(JSONTokener& x) {
+    const char32_t c = x.nextClean();
+    x.back();
+    if (c == '{')
+        LerObjeto(x, [&x](std::string&&) { DescartarValor(x); });
+    else if (c == '[')
+        LerArray(x, [&x](bool vazio) {
+            if (!vazio) DescartarValor(x);
+        });
+    else
+        x.nextValue();
+}
+
+}  // namespace
+
+// ---- TJSONObject ----
+
+TJSONObject::TJSONObject(const std::string& s) {
+    JSONTokener x(s, JSONTokener::SemCopia{});
+    TJSONObject parsed(x);
+    myHashMap_.swap(parsed.myHashMap_);
+}
+
+TJSONObject::TJSONObject(JSONTokener& x) {
+    LerObjeto(x, [this, &x](std::string&& key) { appendPair(std::move(key), x.nextValue()); });
+}
+
+TJSONObject::TJSONObject(const std::string& s, const std::vector<std::string>& sa) {
+    JSONTokener x(s, JSONTokener::SemCopia{});
+    LerObjeto(x, [this, &x, &sa](std::string&& key) {
+        if (std::any_of(sa.begin(), sa.end(), [&key](const std::string& n) { return SameNameIgnoringCase(key, n); }))
+            appendPair(std::move(key), x.nextValue());
+        else
+            DescartarValor(x);
+    });
 }
 
 TJSONObject::TJSONObject(TJSONPairList map) : myHashMap_(std::move(map)) {}
@@ -333,28 +390,7 @@ TJSONArray::TJSONArray(const std::string& s) {
 }
 
 TJSONArray::TJSONArray(JSONTokener& x) {
-    if (x.nextClean() != '[') throw x.syntaxError("A TJSONArray must start with \"[\"");
-    NestingLevel level(x);
-    if (x.nextClean() == ']') return;
-    x.back();
-    for (;;) {
-        if (x.nextClean() == ',') {
-            x.back();
-            appendElement(nullptr);
-        } else {
-            x.back();
-            appendElement(x.nextValue());
-        }
-        const char32_t c = x.nextClean();
-        if (c == ',' || c == ';') {
-            if (x.nextClean() == ']') break;
-            x.back();
-        } else if (c == ']') {
-            break;
-        } else {
-            throw x.syntaxError("Expected a \",\" or \"]\"");
-        }
-    }
+    LerArray(x, [this, &x](bool vazio) { appendElement(vazio ? nullptr : x.nextValue()); });
 }
 
 TZObject TJSONArray::opt(int index) const {

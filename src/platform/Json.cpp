@@ -1,5 +1,6 @@
 #include "platform/Json.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -138,7 +139,11 @@ public:
     using string_t = Json::string_t;
     using binary_t = Json::binary_t;
 
-    DocumentBuilder(Json& root, bool keepRepeatedNames) : root_(root), keepRepeatedNames_(keepRepeatedNames) {}
+    // keepOnly: when given, a top-level object keeps only the members it
+    // names, and a top-level array none of its elements; the rest is read
+    // and dropped.
+    DocumentBuilder(Json& root, bool keepRepeatedNames, const std::vector<std::string>* keepOnly = nullptr)
+        : root_(root), keepRepeatedNames_(keepRepeatedNames), keepOnly_(keepOnly) {}
 
     bool null() { return Put(nullptr); }
     bool boolean(bool v) { return Put(v); }
@@ -161,6 +166,11 @@ public:
     bool key(string_t& name) {
         if (skipping_ > 0) return true;
         Frame& f = frames_.back();
+        if (keepOnly_ && frames_.size() == 1 &&
+            std::find(keepOnly_->begin(), keepOnly_->end(), name) == keepOnly_->end()) {
+            dropNext_ = true;
+            return true;
+        }
         // A repeated name keeps its first value: the value after it is read and dropped.
         if (!keepRepeatedNames_ && !f.names.insert(name).second)
             dropNext_ = true;
@@ -212,7 +222,9 @@ private:
 
     bool Start(Json empty) {
         if (frames_.size() + static_cast<size_t>(skipping_) >= static_cast<size_t>(kJsonMaxDepth)) return false;
-        if (skipping_ > 0 || dropNext_) {
+        // A filtered document's top-level array: none of its elements kept.
+        const bool dropElements = keepOnly_ && frames_.empty() && skipping_ == 0 && empty.is_array();
+        if (skipping_ > 0 || dropNext_ || dropElements) {
             dropNext_ = false;
             ++skipping_;
             return true;
@@ -231,18 +243,21 @@ private:
 
     Json& root_;
     const bool keepRepeatedNames_;
+    const std::vector<std::string>* keepOnly_;
     std::vector<Frame> frames_;  // the open arrays and objects, outermost first
-    bool dropNext_ = false;      // the next value follows a repeated name
+    bool dropNext_ = false;      // the next value follows a repeated name or one not kept
     int skipping_ = 0;           // depth inside a dropped array or object
 };
 
-std::optional<Json> Parse(std::string_view text, bool keepRepeatedNames) {
+std::optional<Json> Parse(std::string_view text, bool keepRepeatedNames,
+                          const std::vector<std::string>* keepOnly = nullptr) {
     if (!TextMayBeValid(text)) return std::nullopt;
     try {
         Json result;
-        DocumentBuilder builder(result, keepRepeatedNames);
+        DocumentBuilder builder(result, keepRepeatedNames, keepOnly);
         if (!Json::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json, true))
             return std::nullopt;
+        if (keepOnly && !result.is_object()) return Json::object();
         return result;
     } catch (const std::exception&) {
         return std::nullopt;
@@ -321,6 +336,22 @@ std::optional<Json> ParseJson(std::string_view text) { return Parse(text, /*keep
 
 std::optional<Json> ParseJsonKeepingRepeatedNames(std::string_view text) {
     return Parse(text, /*keepRepeatedNames=*/true);
+}
+
+std::optional<Json> ParseJsonMembers(std::string_view text, const std::vector<std::string>& names) {
+    return Parse(text, /*keepRepeatedNames=*/false, &names);
+}
+
+bool JsonMayHaveMember(std::string_view text, std::string_view name) {
+    // A name's characters other than these are written as themselves, unless
+    // by a \u escape.
+    for (const char c : name)
+        if (c == '"' || c == '\\' || c == '/' || static_cast<unsigned char>(c) < 0x20) return true;
+    if (text.find("\\u") != std::string_view::npos) return true;
+    std::string quoted;
+    quoted.reserve(name.size() + 2);
+    quoted.append(1, '"').append(name).append(1, '"');
+    return text.find(quoted) != std::string_view::npos;
 }
 
 std::string JsonValueText(const Json& value) {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plat {
 
@@ -29,6 +30,20 @@ std::optional<Json> ParseJson(std::string_view text);
 // twice (lookups by name see the first): for a text that is passed on with
 // only some pairs taken out, not read.
 std::optional<Json> ParseJsonKeepingRepeatedNames(std::string_view text);
+
+// As ParseJson, but of the top-level object only the members named in
+// `names` are kept (in their order in the text), and the value is an empty
+// object when the text's value is not an object: the rest is read by the
+// same rules and dropped as it is read. For a caller that looks a few names
+// up in an answer it does not otherwise read. No value exactly when
+// ParseJson gives none.
+std::optional<Json> ParseJsonMembers(std::string_view text, const std::vector<std::string>& names);
+
+// False only when no member named `name` (at any depth) can be in the
+// text: the name does not appear in quotes, and no \u escape could spell
+// it. A cheap look before ParseJson or ParseJsonMembers, for a caller that
+// needs nothing of a text without the name.
+bool JsonMayHaveMember(std::string_view text, std::string_view name);
 
 // The value as text: a string's characters, a number as WriteJson writes it,
 // true, false, null; empty for an object or an array.

@@ -74,12 +74,12 @@ std::string CharsetOf(const std::string& contentType) {
     return v;
 }
 
-std::string Decode(const std::string& raw, std::string charset) {
+// Whether the charset's text is converted to UTF-8: Latin-1 and
+// Windows-1252 are; UTF-8, ASCII, none or one we do not know are taken as
+// the bytes came.
+bool ConvertedCharset(std::string charset) {
     charset = LowerCase(Trim(charset));
-    if (charset == "iso-8859-1" || charset == "latin1" || charset == "windows-1252" || charset == "cp1252")
-        return Cp1252ToUtf8(raw);
-    // UTF-8, ASCII, none or one we do not know: the bytes as they came.
-    return raw;
+    return charset == "iso-8859-1" || charset == "latin1" || charset == "windows-1252" || charset == "cp1252";
 }
 
 }  // namespace
@@ -160,6 +160,26 @@ std::string RestResponse::Header(const std::string& name) const {
 
 bool RestResponse::HasHeader(const std::string& name) const {
     return std::any_of(headers_.begin(), headers_.end(), [&](const auto& h) { return SameText(h.first, name); });
+}
+
+std::string RestResponse::TakeContent() {
+    jsonRead_ = true;  // what was read stays; nothing is read from the emptied content
+    return std::move(content_);
+}
+
+const Json* RestResponse::JSONValue() const {
+    if (!jsonRead_) {
+        json_ = ParseJson(content_);
+        jsonRead_ = true;
+    }
+    return json_ ? &*json_ : nullptr;
+}
+
+std::optional<Json> RestResponse::TakeJSONValue() {
+    JSONValue();
+    std::optional<Json> json = std::move(json_);
+    json_.reset();
+    return json;
 }
 
 // ---- RestRequest ----
@@ -285,10 +305,13 @@ void RestRequest::Execute() {
     r->status_ = static_cast<int>(answer.status);
     r->statusText_ = answer.reason;
     r->headers_ = std::move(answer.headers);
-    r->raw_ = std::move(answer.body);
-    std::string charset = CharsetOf(r->Header("Content-Type"));
-    r->content_ = Decode(r->raw_, charset.empty() ? client_->FallbackCharsetEncoding() : charset);
-    r->json_ = ParseJson(r->content_);
+    const std::string charset = CharsetOf(r->Header("Content-Type"));
+    if (ConvertedCharset(charset.empty() ? client_->FallbackCharsetEncoding() : charset)) {
+        r->content_ = Cp1252ToUtf8(answer.body);
+        r->raw_ = std::move(answer.body);
+    } else {
+        r->content_ = std::move(answer.body);
+    }
     r->uri_ = hr.url;
     response_ = std::move(r);
     if (client_->RaiseExceptionOn500() && response_->status_ >= 500)

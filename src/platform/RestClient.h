@@ -144,20 +144,21 @@ public:
     // The decompressed body decoded to UTF-8 (see FallbackCharsetEncoding).
     const std::string& Content() const { return content_; }
     // The content moved out, for a caller that keeps the answer and drops
-    // the response: a large answer is not held twice.
-    std::string TakeContent() { return std::move(content_); }
-    // The decompressed body's bytes as they came.
-    const std::string& RawBytes() const { return raw_; }
+    // the response: a large answer is not held twice. The content (and the
+    // raw bytes, when no charset changed them) is empty afterwards, and the
+    // JSON value is no longer read from it: a caller that wants both takes
+    // the JSON value first.
+    std::string TakeContent();
+    // The decompressed body's bytes as they came (the content itself unless
+    // a charset was converted: an answer is held once).
+    const std::string& RawBytes() const { return raw_ ? *raw_ : content_; }
     // The content parsed as JSON (whatever the content type); nullptr when it
-    // is not JSON.
-    const Json* JSONValue() const { return json_ ? &*json_ : nullptr; }
+    // is not JSON. Parsed on the first call, not before: a caller that reads
+    // the answer with a reader of its own costs no document.
+    const Json* JSONValue() const;
     // The parsed content moved out (as TakeContent), so that a caller reads
     // the answer without parsing it again; JSONValue() is null afterwards.
-    std::optional<Json> TakeJSONValue() {
-        std::optional<Json> json = std::move(json_);
-        json_.reset();
-        return json;
-    }
+    std::optional<Json> TakeJSONValue();
     // The URL the request went to.
     const std::string& FullRequestURI() const { return uri_; }
 
@@ -167,8 +168,10 @@ private:
     std::string statusText_;
     HttpHeaders headers_;
     std::string content_;
-    std::string raw_;
-    std::optional<Json> json_;
+    std::optional<std::string> raw_;  // only when a charset was converted
+    // The JSON value, once read (jsonRead_); nothing reads it before.
+    mutable std::optional<Json> json_;
+    mutable bool jsonRead_ = false;
     std::string uri_;
 };
 

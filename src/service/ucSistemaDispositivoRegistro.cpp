@@ -166,30 +166,42 @@ void TSistemaGerenciamento::RegistrarSistemaDispositivoWEB(const TSistemaDisposi
     const std::string mensagem = MensagemDispositivo(q);
     GravarLog("SistemaGerenciamento - JsonSistemaDispostivo: " + mensagem, true);
 
+    // A row that has its central code counts as reported once sent, whatever
+    // the answer, also when the request fails (transport, session, access
+    // token), whose failure is then reported as any other; a new one only
+    // when the answer carries its code.
+    const std::string codigo = std::to_string(q.FieldByName("sid_cd_codigo").AsInteger());
+    const bool temCentral = q.FieldByName("sid_cd_sistema_dispositivo").AsInteger() != 0;
+    auto marcarReportado = [&] {
+        ExecutaSql("update sistema_dispositivo set sid_bl_integracao = true  where sid_cd_codigo = " + codigo, false);
+    };
     std::string resposta;
     std::optional<plat::Json> respostaJson;
-    RequisitarRest(
-        [&](plat::RestRequest& request) {
-            request.SetResource("MOSKARI_PDV/REGISTRO_SISTEMA_DISPOSITIVO");
-            request.AddBody(mensagem, "application/json");
-            request.SetMethod(plat::RestRequestMethod::rmPOST);
-            request.SetTimeout(5000);
-        },
-        [&](plat::RestResponse& response) {
-            const int status = response.StatusCode();
-            if (status >= 200 && status <= 299) {
-                resposta = response.TakeContent();
-                respostaJson = response.TakeJSONValue();
-            } else {  // a redirect or a refusal is a failure like any other
-                GravarLog("SistemaGerenciamento - RegistrarSistemaDispositivo - falha - HTTP " + std::to_string(status),
-                          true);
-            }
-        });
-    // A row that has its central code counts as reported once sent, whatever
-    // the answer; a new one only when the answer carries its code.
-    const std::string codigo = std::to_string(q.FieldByName("sid_cd_codigo").AsInteger());
-    if (q.FieldByName("sid_cd_sistema_dispositivo").AsInteger() != 0) {
-        ExecutaSql("update sistema_dispositivo set sid_bl_integracao = true  where sid_cd_codigo = " + codigo, false);
+    try {
+        RequisitarRest(
+            [&](plat::RestRequest& request) {
+                request.SetResource("MOSKARI_PDV/REGISTRO_SISTEMA_DISPOSITIVO");
+                request.AddBody(mensagem, "application/json");
+                request.SetMethod(plat::RestRequestMethod::rmPOST);
+                request.SetTimeout(5000);
+            },
+            [&](plat::RestResponse& response) {
+                const int status = response.StatusCode();
+                if (status >= 200 && status <= 299) {
+                    respostaJson = response.TakeJSONValue();
+                    resposta = response.TakeContent();
+                } else {  // a redirect or a refusal is a failure like any other
+                    GravarLog(
+                        "SistemaGerenciamento - RegistrarSistemaDispositivo - falha - HTTP " + std::to_string(status),
+                        true);
+                }
+            });
+    } catch (...) {
+        if (temCentral) marcarReportado();
+        throw;
+    }
+    if (temCentral) {
+        marcarReportado();
         return;
     }
     int32_t central = 0;

@@ -17,6 +17,7 @@
 #include "platform/Paths.h"
 #include "platform/RestClient.h"
 #include "platform/ScopeGuard.h"
+#include "platform/TextCodec.h"
 
 namespace {
 
@@ -211,10 +212,16 @@ void ObterTokenPdv(int tentativas, int timeout) {
         token.Setunidade_negocio(0);
         throw plat::Exception(e.what());
     }
+    // An error status with nothing to read: its status is the reason.
+    if (const int status = GetPacoteJson().StatusCode;
+        status != 0 && (status < 200 || status > 299) && plat::TrimView(resposta).empty())
+        throw plat::Exception("HTTP " + std::to_string(status));
     // Each member goes into the token as it is read. An answer that fails
     // half-way keeps what was read before, and the session counts as open
-    // while the business unit is above 0.
-    const ujson::TJSONObject json(resposta);
+    // while the business unit is above 0. The answer is read whole, keeping
+    // only the members taken from it.
+    const ujson::TJSONObject json(resposta, {"TOK_CD_REDE", "TOK_CD_UNIDADE_NEGOCIO", "TOK_CD_USUARIO", "TOK_CD_PERFIL",
+                                             "TOK_CD_PERFIL_SERVIDOR", "TOK_CD_BANCO_DADOS", "TOK_TX_REFRESH_TOKEN"});
     token.Setrede(json.getInt("TOK_CD_REDE"));
     token.Setunidade_negocio(json.getInt("TOK_CD_UNIDADE_NEGOCIO"));
     token.Setusuario(json.getInt("TOK_CD_USUARIO"));

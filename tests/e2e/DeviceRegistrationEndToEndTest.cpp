@@ -6,7 +6,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <iomanip>
+#include <optional>
+#include <sstream>
+#include <string>
 #include <thread>
 
 #include "framework/ucLog.h"
@@ -415,6 +420,96 @@ double PrimeiroPasse(StationRun& s) {
     return Segundos(Relogio::now() - inicio);
 }
 
+// A valid session answer of 16 MiB: the session's members, then `item`
+// repeated up to the size, then `fecho`.
+std::string RespostaDeSessaoValida(const std::string& abertura, const std::string& item, const std::string& fecho) {
+    std::string resposta =
+        R"({"TOK_CD_REDE":3,"TOK_CD_UNIDADE_NEGOCIO":1,"TOK_CD_USUARIO":1,"TOK_CD_PERFIL":1,)"
+        R"("TOK_CD_PERFIL_SERVIDOR":104,"TOK_CD_BANCO_DADOS":1,"TOK_TX_REFRESH_TOKEN":"SEGREDO-valido",)" +
+        abertura;
+    const size_t tamanho = 16u << 20;
+    resposta.reserve(tamanho);
+    std::string numerado = item;
+    for (int n = 0; resposta.size() + item.size() + fecho.size() < tamanho; ++n) {
+        // "#" in the item becomes a number of seven digits: distinct names.
+        if (const size_t at = item.find('#'); at != std::string::npos) {
+            char digitos[8];
+            std::snprintf(digitos, sizeof digitos, "%07d", n % 10000000);
+            numerado.replace(at, 7, digitos);
+        }
+        resposta += numerado;
+    }
+    resposta += fecho;
+    resposta.resize(tamanho - 1, ' ');  // blanks between the last member and the end
+    return resposta + "}";
+}
+
+struct Medida {
+    long picoKb = -1;
+    double segundos = -1;    // from the session request's arrival to the access token request's
+    double transporte = -1;  // of which the answer's way to the service: "Pacote:" to "Retorno:"
+};
+
+// Seconds between the `vez`-th log lines that start with `de` and with `ate`
+// (the log's own time stamps, milliseconds).
+double SegundosEntreLinhas(const StationRun& s, const std::string& de, const std::string& ate, int vez) {
+    auto instante = [&](const std::string& inicio) {
+        int n = 0;
+        for (const auto& l : testsupport::ReadLines(s.Root() + "/LOG/Pumptagio/Pumptagio.log")) {
+            if (l.size() < 24 || l.compare(24, inicio.size(), inicio) != 0 || ++n < vez) continue;
+            std::tm tm{};
+            std::istringstream(l.substr(0, 19)) >> std::get_time(&tm, "%Y-%m-%d %H:%M:%S");
+            tm.tm_isdst = -1;
+            return static_cast<double>(std::mktime(&tm)) + std::stoi(l.substr(20, 3)) / 1000.0;
+        }
+        return -1.0;
+    };
+    return instante(ate) - instante(de);
+}
+
+// Serves `resposta` as the session answer (the access token and the
+// registration answered by rules) and runs the service until the
+// registration arrives, the `vez`-th time.
+Medida MedirRespostaDeSessao(StationRun& s, const testsupport::TempDir& pasta, const std::string& resposta, int vez) {
+    const std::string arquivo = pasta.path() + "/token_pdv_" + std::to_string(vez);
+    testsupport::WriteFile(arquivo, resposta);
+    s.StartWebService("path=/MOSKARI_PDV/TOKEN_PDV bodyfile=" + arquivo +
+                      "\npath=/access_token body=\"{\\\"access_token\\\":\\\"acesso\\\",\\\"expires_in\\\":3600}\"\n"
+                      "path=" +
+                      std::string(kRegistro) +
+                      " body=\"{\\\"RET\\\":0,\\\"OBJ\\\":{\\\"SID_CD_SISTEMA_DISPOSITIVO\\\":57}}\"\n");
+    using Relogio = std::chrono::steady_clock;
+    std::optional<Relogio::time_point> sessao, acesso;
+    bool registrado = false;
+    s.StartService();
+    // The requests of earlier runs stay in the record: the `vez`-th of each counts.
+    for (int i = 0; i < testsupport::kSafetyNetSeconds * 50 && !registrado; ++i) {
+        int sessoes = 0, acessos = 0, registros = 0;
+        for (const auto& r : s.WebRequests()) {
+            sessoes += r["path"] == "/MOSKARI_PDV/TOKEN_PDV";
+            acessos += r["path"] == "/access_token";
+            registros += r["path"] == kRegistro;
+        }
+        if (sessoes >= vez && !sessao) sessao = Relogio::now();
+        if (acessos >= vez && !acesso) acesso = Relogio::now();
+        registrado = registros >= vez;
+        if (!registrado) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    Medida m;
+    // The row, refreshed before the session, is set reported once the answer came.
+    if (!registrado || !sessao || !acesso ||
+        !WaitForQuery(s, "select sid_bl_integracao::text from sistema_dispositivo", "true")) {
+        ADD_FAILURE() << s.Diagnostics();
+        s.KillService();
+        return m;
+    }
+    m.picoKb = s.ServicePeakKb();
+    m.segundos = std::chrono::duration<double>(*acesso - *sessao).count();
+    m.transporte = SegundosEntreLinhas(s, "Pacote:{\"VERSAO\"", "Retorno:", vez);
+    EXPECT_EQ(s.StopService(), 0);
+    return m;
+}
+
 }  // namespace
 
 // A public-address service that forges a log line, streams without end or
@@ -496,5 +591,132 @@ TEST(DeviceRegistrationEndToEnd, AResolverThatNeverAnswersHoldsNeitherThePassNor
                   1)
             << s.Diagnostics();
         EXPECT_LT(fim, 2.0);
+    }
+}
+
+// Valid session answers of 16 MiB are each held once and read once: a long
+// string member and 1.4 million small members peak under 8 times the
+// answer plus 32 MB; 5.6 million empty objects are measured. Run on the
+// release executable, as the test above.
+TEST(DeviceRegistrationEndToEnd, LargeValidTokenAnswersPeakUnderEightTimesTheirSizeInTheReleaseBuild) {
+    const char* exe = std::getenv("PUMPTAGIO_RELEASE_EXE");
+    if (!exe || !*exe) GTEST_SKIP() << "PUMPTAGIO_RELEASE_EXE names no release executable";
+    struct Caso {
+        const char* nome;
+        std::string resposta;
+        bool limitado;
+    } casos[] = {
+        {"one long string member", RespostaDeSessaoValida(R"("X":")", "x", "\""), true},
+        {"1.4 million small members", RespostaDeSessaoValida(R"("A":0)", R"(,"#######":1)", ""), true},
+        {"5.6 million empty objects", RespostaDeSessaoValida(R"("L":[{})", ",{}", "]"), false},
+    };
+    const long limiteKb = static_cast<long>((8 * (16u << 20) + 32'000'000L) / 1024);
+    StationRun s({}, exe);
+    PrepararEstacao(s);
+    testsupport::TempDir pasta;
+    int vez = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_EQ(c.resposta.size(), 16u << 20);
+        const Medida m = MedirRespostaDeSessao(s, pasta, c.resposta, ++vez);
+        if (m.picoKb < 0) return;
+        std::printf(
+            "%s: service VmHWM %ld kB; %.2f s from the session request to the access token request, "
+            "%.2f s of them from the request's log line to the answer's\n",
+            c.nome, m.picoKb, m.segundos, m.transporte);
+        RecordProperty(std::string("VmHWM_kB_") + std::to_string(vez), static_cast<int>(m.picoKb));
+        if (c.limitado) {
+            EXPECT_LE(m.picoKb, limiteKb) << "VmHWM " << m.picoKb << " kB";
+        }
+    }
+    EXPECT_EQ(s.Query("select sid_cd_sistema_dispositivo || '|' || sid_bl_integracao from sistema_dispositivo"),
+              "57|true");
+}
+
+namespace {
+
+// The device report's failure lines, oldest first.
+std::vector<std::string> LinhasDeFalha(const StationRun& s) {
+    std::vector<std::string> out;
+    for (const auto& m : s.LogMessages())
+        if (m.rfind(kFalhaRegistro, 0) == 0) out.push_back(m);
+    return out;
+}
+
+}  // namespace
+
+// A failed answer with nothing in it (a redirect, a bare refusal) is logged
+// with its status, for the access token and for the session alike.
+TEST(DeviceRegistrationEndToEnd, AFailedAnswerWithoutContentIsLoggedWithItsStatus) {
+    struct Caso {
+        const char* regra;
+        const char* motivo;
+    } casos[] = {
+        {"path=/access_token status=302 header.Location=https://outro.invalid/access_token", "HTTP 302"},
+        {"path=/access_token status=403", "HTTP 403"},
+        {"path=/MOSKARI_PDV/TOKEN_PDV status=302 header.Location=https://outro.invalid/", "HTTP 302"},
+    };
+    StationRun s;
+    PrepararEstacao(s);
+    int vez = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.regra);
+        s.StartWebService(std::string(c.regra) + "\n");
+        s.StartService();
+        ASSERT_TRUE(s.WaitForLog(kFalhaRegistro, ++vez)) << s.Diagnostics();
+        EXPECT_EQ(s.StopService(), 0);
+        const std::vector<std::string> falhas = LinhasDeFalha(s);
+        ASSERT_EQ(falhas.size(), static_cast<size_t>(vez));
+        EXPECT_EQ(falhas.back(), std::string(kFalhaRegistro) + c.motivo);
+    }
+}
+
+// A row that has its central code is set reported also when its request
+// fails before any answer (dropped connection, time-out, failed session),
+// and the failure is logged; a new row whose request fails stores nothing.
+TEST(DeviceRegistrationEndToEnd, ARowWithItsCentralCodeIsSetReportedWhenTheRequestFails) {
+    const char* kLinha =
+        "select coalesce(sid_cd_sistema_dispositivo::text, 'null') || '|' || coalesce(sid_bl_integracao::text, "
+        "'null') from sistema_dispositivo";
+    StationRun s;
+    PrepararEstacao(s);
+    s.Db().Exec(kTabelaComCaptura);
+    s.StartWebService(std::string("path=") + kRegistro + " answer=close\n");
+    s.StartService();
+    ASSERT_TRUE(s.WaitForLog(kFalhaRegistro)) << s.Diagnostics();
+    EXPECT_EQ(s.StopService(), 0);
+    EXPECT_EQ(s.Query(kLinha), "null|null");
+    EXPECT_EQ(s.Query(kReportados), "0");
+
+    s.StartWebService();
+    s.StartService();
+    ASSERT_TRUE(WaitForQuery(s, kLinha, "57|true")) << s.Diagnostics();
+    EXPECT_EQ(s.StopService(), 0);
+    const std::string marcar = "update sistema_dispositivo set sid_bl_integracao = true  where sid_cd_codigo = " +
+                               s.Query("select sid_cd_codigo from sistema_dispositivo");
+
+    struct Caso {
+        const char* nome;
+        std::string regra;
+    } casos[] = {
+        {"dropped connection", std::string("path=") + kRegistro + " answer=close"},
+        {"time-out", std::string("path=") + kRegistro + " answer=hang"},
+        {"failed session", "path=/MOSKARI_PDV/TOKEN_PDV answer=reset"},
+    };
+    int falhas = 1, reportados = 1;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        s.StartWebService(c.regra + "\n");
+        s.StartService();
+        ASSERT_TRUE(s.WaitForLog(kFalhaRegistro, ++falhas)) << s.Diagnostics();
+        EXPECT_EQ(s.StopService(), 0);
+        EXPECT_EQ(s.Query(kLinha), "57|true");
+        EXPECT_EQ(s.Query(kReportados), std::to_string(++reportados));
+        EXPECT_EQ(s.Query("select texto from captura_sql where texto like '%sid_bl_integracao = true%' order by n "
+                          "desc limit 1"),
+                  marcar);
+        const std::vector<std::string> linhas = LinhasDeFalha(s);
+        ASSERT_EQ(linhas.size(), static_cast<size_t>(falhas));
+        EXPECT_GT(linhas.back().size(), std::string(kFalhaRegistro).size()) << "the failure with its reason";
     }
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "framework/ucSegredos.h"
 #include "jsonrest/uJSON.h"
@@ -244,6 +245,28 @@ TEST(JsonModelObject, NamesIgnoreCaseAndTheFirstWins) {
     EXPECT_EQ(TJSONObject().names(), nullptr);
     o.put("A", 9);
     EXPECT_EQ(o.toString(), "{\"a\":9,\"A\":2,\"Ção\":3}");
+}
+
+// Read keeping some members: those (names as lookups compare them, repeated
+// ones too, in order), and the whole text read by the same rules, so that
+// the same text raises the same error.
+TEST(JsonModelObject, ReadKeepingSomeMembersRaisesAsTheWholeReading) {
+    const std::vector<std::string> nomes = {"rede", "TOKEN"};
+    EXPECT_EQ(TJSONObject("{REDE:3,x:[{a:1},[2,,3]],token:'t',y:{z:{}},Rede:4}", nomes).toString(),
+              R"({"REDE":3,"token":"t","Rede":4})");
+    EXPECT_EQ(TJSONObject("{}", nomes).length(), 0);
+    const char* erradas[] = {
+        "{rede:1,x:[1 2],token:'t'}", "{rede:1,x:{a:1,,}}", "{rede:1,x:'sem fim}", "{x:\"\\u12\"}", "[1]",
+        "{rede:1,x:/* sem fim"};
+    for (const char* texto : erradas) {
+        EXPECT_EQ(MessageOf<ParseException>([&] { TJSONObject(texto, nomes); }),
+                  MessageOf<ParseException>([&] { TJSONObject(std::string(texto)); }))
+            << texto;
+    }
+    const std::string fundo = "{rede:1,x:" + std::string(513, '[') + std::string(513, ']') + "}";
+    EXPECT_EQ(MessageOf<ParseException>([&] { TJSONObject(fundo, nomes); }),
+              MessageOf<ParseException>([&] { TJSONObject inteiro(fundo); }));
+    EXPECT_THROW(TJSONObject("{x:\"\\uZZZZ\",rede:1}", nomes), plat::EConvertError);
 }
 
 TEST(JsonModelObject, GetAndOptMessagesAndDefaults) {

@@ -128,13 +128,19 @@ TEST_F(JsonPipeline, AccessTokenAnswersWithoutTheTokenAreSentFourTimes) {
 }
 
 TEST_F(JsonPipeline, AccessTokenExchange) {
+    sim.AddRule("path=/access_token status=302 header.Location=https://outro.invalid/access_token times=1");
+    sim.AddRule("path=/access_token status=403 body=\" \r\n\" type=text/plain times=1");
     sim.AddRule(R"(path=/access_token status=401 body="refresh_token desconhecido" type=text/plain times=1)");
     sim.AddRule(R"(path=/access_token body="{\"access_token\":\"at-9\",\"expires_in\":\"600\"}")");
     conexao.Token()->Setrefresh_token("rt-1");
     conexao.Token()->Setusuario(7);
+    // A redirect, a refusal without a text: the status; neither repeated.
+    EXPECT_EQ(Falha([&] { conexao.ObterAccessToken(); }), "Exception: HTTP 302");
+    EXPECT_EQ(Falha([&] { conexao.ObterAccessToken(); }), "Exception: HTTP 403");
+    EXPECT_EQ(Sends("/access_token"), 2u);
     // A refused refresh token: the answer's text, not repeated.
     EXPECT_EQ(Falha([&] { conexao.ObterAccessToken(); }), "Exception: refresh_token desconhecido");
-    EXPECT_EQ(Sends("/access_token"), 1u);
+    EXPECT_EQ(Sends("/access_token"), 3u);
 
     const TAccessToken a = conexao.ObterAccessToken();
     EXPECT_EQ(a.FAccessToken, "at-9");

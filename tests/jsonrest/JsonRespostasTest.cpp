@@ -59,6 +59,9 @@ TEST_F(JsonRespostas, ResultsAndMessagesOfAnAnswer) {
         {R"(body="[{\"MEN\":\"x\"}]")", 0, true, true, nullptr, 0},
         {R"(body="{\"MEN\":null,\"DET\":null}")", 0, true, true, nullptr, 0},
         {R"(body="{\"LIS\":[1,2]}")", 0, true, false, nullptr, 0},
+        // A name written with an escape is that name; a longer name is another.
+        {R"(body="{\"RET\":0,\"M\\u0045N\":\"Gravado\"}")", 0, true, true, "Gravado", 0},
+        {R"(body="{\"RET\":0,\"MENU\":\"Gravado\"}")", 0, true, true, nullptr, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.regra);

@@ -168,3 +168,57 @@ TEST(PlatformJson, WriterEscapesAndReplacesBadBytes) {
     EXPECT_EQ(WriteJson(v), "{\"k\\n\":\"a\\u0001\\\"\\\\\xC3\xA7\xEF\xBF\xBD/\"}");
     EXPECT_TRUE(ParseJson(WriteJson(v)));
 }
+
+// Reading a few top-level members: the same rules as the whole reading (a
+// value exactly when it gives one), the members of those names in their
+// order, and nothing else kept.
+TEST(PlatformJson, MembersOfTheTopAreReadByTheSameRules) {
+    struct Case {
+        std::string text;
+        std::optional<std::string> written;
+    };
+    const Case cases[] = {
+        {R"({"LIS":[1],"x":{"LIS":2},"TAG":null,"LIS":3,"y":[{"TAG":4}]})", R"({"LIS":[1],"TAG":null})"},
+        {R"({"L\u0049S":5})", R"({"LIS":5})"},
+        {R"({"x":1})", "{}"},
+        {R"([{"LIS":1}])", "{}"},
+        {R"("LIS")", "{}"},
+        {"[" + Nested(511) + "]", "{}"},
+        {"[" + Nested(512) + "]", std::nullopt},
+        {"{\"x\":" + Nested(512) + "}", std::nullopt},
+        {R"({"LIS":1,"x":[1,]})", std::nullopt},
+        {"{\"LIS\":1,\"x\":\"\xFF\"}", std::nullopt},
+        {R"({"LIS":1} {})", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto v = plat::ParseJsonMembers(c.text, {"LIS", "TAG"});
+        EXPECT_EQ(v.has_value(), ParseJson(c.text).has_value()) << c.text;
+        if (!c.written) {
+            EXPECT_FALSE(v) << c.text;
+        } else {
+            ASSERT_TRUE(v) << c.text;
+            EXPECT_EQ(WriteJson(*v), *c.written) << c.text;
+        }
+    }
+}
+
+// The quick look says no only when no member of the name can be there.
+TEST(PlatformJson, AMemberNameIsMissedNeverByTheQuickLook) {
+    struct Case {
+        const char* text;
+        const char* name;
+        bool may;
+    };
+    const Case cases[] = {
+        {R"({"LIS":1})", "LIS", true},
+        {R"({"x":{"LIS":1}})", "LIS", true},
+        {R"({"x":"LIS"})", "LIS", true},  // a value: the reading tells
+        {R"({"LISTA":1,"lis":2})", "LIS", false},
+        {R"({"L\u0049S":1})", "LIS", true},
+        {R"({"x":"\u0041"})", "LIS", true},  // any \u escape could spell it
+        {R"({"a\/b":1})", "a/b", true},
+        {R"({"ab":1})", "a/b", true},  // a name with an escapable character: not told
+        {"", "LIS", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(plat::JsonMayHaveMember(c.text, c.name), c.may) << c.text << " " << c.name;
+}

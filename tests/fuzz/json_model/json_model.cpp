@@ -5,9 +5,12 @@
 // to the same compact text. What the strict parser accepts always writes.
 // The log masking runs on the same text and never grows a secret-free text.
 // The packet cleaning of a request body gives the text back unchanged or
-// strict JSON without a pair holding an empty text.
+// strict JSON without a pair holding an empty text. Reading an object
+// keeping only some of its members raises exactly what reading it whole
+// raises, or keeps exactly those members.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "FuzzCheck.h"
 #include "framework/ucSegredos.h"
@@ -57,12 +60,37 @@ void CheckModel(const std::string& text) {
     FUZZ_CHECK(Container(indented).toString() == compact);
 }
 
+// The object read keeping only some members raises what the whole reading
+// raises, or gives the whole reading's pairs of those names, in order.
+void CheckMembers(const std::string& text) {
+    const std::vector<std::string> names = {"a", "TOK_CD_REDE", "b"};
+    std::string whole, kept;
+    try {
+        const ujson::TJSONObject parsed(text);
+        ujson::TJSONObject expected;
+        for (const auto& [name, value] : parsed.pairs())
+            if (ujson::SameNameIgnoringCase(name, "a") || ujson::SameNameIgnoringCase(name, "TOK_CD_REDE") ||
+                ujson::SameNameIgnoringCase(name, "b"))
+                expected.appendPair(name, value);
+        whole = expected.toString();
+    } catch (const std::exception& e) {
+        whole = std::string("raised ") + e.what();
+    }
+    try {
+        kept = ujson::TJSONObject(text, names).toString();
+    } catch (const std::exception& e) {
+        kept = std::string("raised ") + e.what();
+    }
+    FUZZ_CHECK(kept == whole);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     CheckModel<ujson::TJSONObject>(text);
     CheckModel<ujson::TJSONArray>(text);
+    CheckMembers(text);
 
     if (auto value = plat::ParseJson(text)) {
         const std::string written = plat::WriteJson(*value);

@@ -4,10 +4,14 @@
 // document, except under a repeated member name (the reader reports every
 // member, the document keeps the first value of a name and a lookup by name
 // finds that one); a Date token always reads as a date; typed reads of a
-// token of another kind refuse with EConvertError only. The same text through
+// token of another kind refuse with EConvertError only. Reading only some
+// top-level members gives the document's members of those names, and the
+// quick look for a name never misses a member of the document. The same text through
 // the process-format date reader and the ISO 8601 reader never throws, and a
 // date they accept writes back to the same value.
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -71,6 +75,26 @@ void CheckReader(const std::string& text) {
     if (ended) FUZZ_CHECK(depth == 0);
 }
 
+// The reading of a few top-level members agrees with the whole reading:
+// a value exactly when the document has one, and then the document's
+// members of those names; and no name of the document is one the quick
+// look says the text cannot hold.
+void CheckMembers(const std::string& text) {
+    const auto doc = plat::ParseJson(text);
+    std::vector<std::string> names = {"a", "LIS"};
+    if (doc && doc->is_object() && !doc->empty()) names.push_back(std::prev(doc->cend()).key());
+    const auto members = plat::ParseJsonMembers(text, names);
+    FUZZ_CHECK(members.has_value() == doc.has_value());
+    if (!doc) return;
+    plat::Json expected = plat::Json::object();
+    if (doc->is_object())
+        for (const auto& [name, value] : doc->items()) {
+            FUZZ_CHECK(plat::JsonMayHaveMember(text, name));
+            if (std::find(names.begin(), names.end(), name) != names.end()) expected[name] = value;
+        }
+    FUZZ_CHECK(plat::WriteJson(*members) == plat::WriteJson(expected));
+}
+
 void CheckDates(const std::string& text) {
     plat::TDateTime v = 0;
     if (plat::TryStrToDateTime(text, v))
@@ -83,6 +107,7 @@ void CheckDates(const std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     CheckReader(text);
+    CheckMembers(text);
     CheckDates(text);
     return 0;
 }
