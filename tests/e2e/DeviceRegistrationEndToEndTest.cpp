@@ -205,24 +205,50 @@ TEST(DeviceRegistrationEndToEnd, UntrustedCertificateOrWrongHostSendsNothingAndF
     }
 }
 
+// A question nobody answers is logged once, in one line, and ends the
+// request; a long one is cut as the answers' lines are, with its size.
 TEST(DeviceRegistrationEndToEnd, AQuestionIsLoggedWithOneSendAndThePassGoesOn) {
-    StationRun s;
-    PrepararEstacao(s);
-    s.StartWebService(std::string("path=") + kRegistro +
-                      " header.X-Vorantel-Pergunta-Tag=X-Confirma type=text/plain body=\"Confirma o registro?\"\n");
-    s.StartService();
-    ASSERT_TRUE(s.WaitForLog("Commit OK")) << s.Diagnostics();
-    ASSERT_TRUE(s.WaitForLog("Servico aguardar 30 segundos")) << s.Diagnostics();
-    EXPECT_EQ(s.StopService(), 0);
-    int registros = 0;
-    for (const auto& r : s.WebRequests()) registros += r["path"] == kRegistro;
-    EXPECT_EQ(registros, 1) << "nobody answers: the question ends the request";
-    const auto log = s.LogMessages();
-    EXPECT_EQ(CountLines(log, "Confirma o registro? -> Cancelar"), 1);
-    EXPECT_EQ(s.Query("select coalesce(sid_cd_sistema_dispositivo::text, 'null') || '|' || "
-                      "coalesce(sid_bl_integracao::text, 'null') from sistema_dispositivo"),
-              "null|null")
-        << "the new row stays unreported";
+    testsupport::TempDir pasta;
+    const std::string longa(3u << 20, 'p');
+    testsupport::WriteFile(pasta.path() + "/pergunta", longa);
+    testsupport::WriteFile(pasta.path() + "/tag", R"({"TAG":"T","PER":")" + longa + "\"}");
+    const std::string registro = std::string("path=") + kRegistro;
+    struct Caso {
+        std::string regra;
+        std::string fimDaLinha;
+    };
+    const Caso casos[] = {
+        {registro + " header.X-Vorantel-Pergunta-Tag=X-Confirma type=text/plain body=\"Confirma o registro?\"",
+         ": Confirma o registro? -> Cancelar"},
+        {registro + " header.X-Vorantel-Pergunta-Tag=X-Confirma type=text/plain bodyfile=" + pasta.path() + "/pergunta",
+         "ppp ... (3145728 bytes) -> Cancelar"},
+        {registro + " type=application/json bodyfile=" + pasta.path() + "/tag", "ppp ... (3145728 bytes) -> Cancelar"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.fimDaLinha);
+        StationRun s;
+        PrepararEstacao(s);
+        s.StartWebService(c.regra + "\n");
+        s.StartService();
+        ASSERT_TRUE(s.WaitForLog("Commit OK")) << s.Diagnostics();
+        ASSERT_TRUE(s.WaitForLog("Servico aguardar 30 segundos")) << s.Diagnostics();
+        EXPECT_EQ(s.StopService(), 0);
+        int registros = 0;
+        for (const auto& r : s.WebRequests()) registros += r["path"] == kRegistro;
+        EXPECT_EQ(registros, 1) << "nobody answers: the question ends the request";
+        const auto log = s.LogMessages();
+        EXPECT_EQ(CountLines(log, "Mensagem [PERGUNTA] "), 1);
+        const int pergunta = FindLine(log, "Mensagem [PERGUNTA] ");
+        ASSERT_GE(pergunta, 0) << s.Diagnostics();
+        const std::string& linha = log[static_cast<size_t>(pergunta)];
+        EXPECT_EQ(linha.size() >= c.fimDaLinha.size() ? linha.substr(linha.size() - c.fimDaLinha.size()) : linha,
+                  c.fimDaLinha);
+        for (const auto& m : log) EXPECT_LE(m.size(), kMaxLinhaLog + 100) << m.substr(0, 120);
+        EXPECT_EQ(s.Query("select coalesce(sid_cd_sistema_dispositivo::text, 'null') || '|' || "
+                          "coalesce(sid_bl_integracao::text, 'null') from sistema_dispositivo"),
+                  "null|null")
+            << "the new row stays unreported";
+    }
 }
 
 // A maker's service that takes the requests and never answers them holds
