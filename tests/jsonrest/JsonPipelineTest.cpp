@@ -132,8 +132,10 @@ TEST_F(JsonPipeline, AccessTokenExchange) {
     sim.AddRule(R"(path=/access_token body="{\"access_token\":\"at-9\",\"expires_in\":\"600\"}")");
     conexao.Token()->Setrefresh_token("rt-1");
     conexao.Token()->Setusuario(7);
-    // A refused refresh token: the answer's text, not repeated.
-    EXPECT_EQ(Falha([&] { conexao.ObterAccessToken(); }), "Exception: refresh_token desconhecido");
+    // A refused refresh token: the answer's text, not repeated. A plain text
+    // that names a secret goes masked whole (nothing says where a secret in
+    // it would end).
+    EXPECT_EQ(Falha([&] { conexao.ObterAccessToken(); }), "Exception: ***");
     EXPECT_EQ(Sends("/access_token"), 1u);
 
     const TAccessToken a = conexao.ObterAccessToken();
