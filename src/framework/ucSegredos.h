@@ -44,12 +44,13 @@ private:
 
 // A packet or answer for the log, read as the framework's lenient reader
 // reads it (same lexer, same grammar): the value of every member whose name
-// is secret, at any depth and of any kind, becomes "***", a member the
-// reader cannot finish from its value to the end of the text. Every other
-// byte stays, unless the rest of the text holds a secret word anywhere (as a
-// value, an element, in a comment, past where the reader stops; also with
-// its escapes decoded or its NUL bytes left out, as in UTF-16) or one of the
-// secret values again: then the whole text is "***".
+// is secret, at any depth and of any kind, becomes "***" (with a comment
+// right after it), a member the reader cannot finish from its value to the
+// end of the text. Every other byte stays, unless the rest of the text
+// holds a secret word anywhere (as a value, an element, in a comment, past
+// where the reader stops; also with its escapes decoded or its NUL bytes
+// left out, as in UTF-16) or one of the secret values again: then the whole
+// text is "***".
 std::string MascararJson(const std::string& json);
 // prefixo + the masked text as one log line, cut as LinhaLogLimitada cuts
 // (the size in its note is the masked line's); a long text is read in place,

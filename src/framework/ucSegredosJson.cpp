@@ -153,6 +153,21 @@ private:
         procurados.emplace_back(parte.substr(0, kMaiorProcurado));
     }
 
+    // What follows an item, at i: "," or ";" (and the next item, or the
+    // closing `fecho` at once), or `fecho`. Inacabado when neither comes: the
+    // item itself is not finished.
+    enum class Depois { Segue, Fechou, Falhou, Inacabado };
+    Depois Seguir(size_t& i, char fecho) {
+        const bool separador = Em(i, ',') || Em(i, ';');
+        if (!separador && !Em(i, fecho)) return Depois::Inacabado;
+        ++i;
+        if (!separador) return Depois::Fechou;
+        if (!Brancos(i)) return Depois::Falhou;
+        if (!Em(i, fecho)) return Depois::Segue;
+        ++i;
+        return Depois::Fechou;
+    }
+
     // The value at i (past the blanks before it), as nextValue reads it;
     // false where the reader fails. i ends past it, `fimValor` at its last
     // byte (a word's trailing blanks left out). A name's text goes into
@@ -234,17 +249,16 @@ private:
             const size_t inicioValor = i;
             size_t fimValor = i;
             if (!Valor(i, fimValor, nivel, secreto || membroSecreto, nullptr)) return falhar(inicioValor);
+            const size_t aposValor = i;
             if (!Brancos(i)) return falhar(inicioValor);
-            const bool separador = Em(i, ',') || Em(i, ';');
-            if (!separador && !Em(i, '}')) return falhar(inicioValor);
+            // A comment right after a secret value may hold the rest of it
+            // (a word ends at "#" or "/"): it goes with the value.
+            auto comentario = [](char c) { return c == '\0' || static_cast<unsigned char>(c) > ' '; };
+            if (membroSecreto && std::any_of(s_.begin() + aposValor, s_.begin() + i, comentario)) fimValor = i;
+            const Depois depois = Seguir(i, '}');
+            if (depois == Depois::Inacabado) return falhar(inicioValor);
             if (membroSecreto) mascaras.push_back({inicioValor, fimValor});
-            ++i;
-            if (!separador) return true;
-            if (!Brancos(i)) return false;
-            if (Em(i, '}')) {
-                ++i;
-                return true;
-            }
+            if (depois != Depois::Segue) return depois == Depois::Fechou;
         }
     }
 
@@ -261,15 +275,8 @@ private:
             size_t fimValor = i;
             if (!Em(i, ',') && !Valor(i, fimValor, nivel, secreto, nullptr)) return false;
             if (!Brancos(i)) return false;
-            const bool separador = Em(i, ',') || Em(i, ';');
-            if (!separador && !Em(i, ']')) return false;
-            ++i;
-            if (!separador) return true;
-            if (!Brancos(i)) return false;
-            if (Em(i, ']')) {
-                ++i;
-                return true;
-            }
+            const Depois depois = Seguir(i, ']');
+            if (depois != Depois::Segue) return depois == Depois::Fechou;
         }
     }
 
@@ -296,9 +303,9 @@ void EscreverMascarado(std::string_view s, const std::vector<Trecho>& mascaras, 
     escrever(s.substr(copiado));
 }
 
-// Texts up to this size are written masked whole to look for a part of a
-// secret value that might run into a written "***"; a longer one with such
-// a part is masked whole.
+// A part of a secret value that might run into a written "***" is looked
+// for in the text written out with its masks, up to this size; a longer
+// text with such a part is masked whole.
 constexpr size_t kMaiorEscritoParaProcurar = 1u << 20;
 
 // Whether the text outside the masks (and, for the words, outside the names

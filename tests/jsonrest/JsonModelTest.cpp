@@ -133,6 +133,8 @@ TEST(JsonModelReader, EveryFormItReadsIsMaskedForTheLog) {
         {"{// c\n clientSecret // d\n : SEGREDO}", "clientSecret", "{// c\n clientSecret // d\n : \"***\"}"},
         {R"({'client\u0053ecret':"SEGREDO"})", "clientSecret", R"({'client\u0053ecret':"***"})"},
         {"{a:it's, pin: it's-SEGREDO }", "pin", R"({a:it's, pin: "***" })"},
+        // A comment right after the value may hold the rest of it.
+        {"{pin: SEGREDO#resto\n, n:1}", "pin", R"({pin: "***", n:1})"},
         {"{pin:{a:'SEGREDO'},n:1}", "pin", R"({pin:"***",n:1})"},
         {"{\"Token\":['SEGREDO',x]}", "Token", R"({"Token":"***"})"},
         {"{\"Token\":0x5E6D}", "Token", R"({"Token":"***"})"},

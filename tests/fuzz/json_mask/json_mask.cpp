@@ -20,6 +20,7 @@
 #include "framework/ucSegredos.h"
 #include "jsonrest/uJSON.h"
 #include "platform/Exceptions.h"
+#include "platform/ScopeGuard.h"
 
 namespace {
 
@@ -52,17 +53,6 @@ public:
     std::vector<std::string> segredos;
 
 private:
-    class Nivel {
-    public:
-        explicit Nivel(JSONTokener& x) : x_(x) { x_.enterNesting(); }
-        ~Nivel() { x_.leaveNesting(); }
-        Nivel(const Nivel&) = delete;
-        Nivel& operator=(const Nivel&) = delete;
-
-    private:
-        JSONTokener& x_;
-    };
-
     size_t Byte(int posicao) const {
         const size_t k = static_cast<size_t>(posicao - 1);
         return k < inicios_.size() ? inicios_[k] : texto_.size();
@@ -96,7 +86,8 @@ private:
 
     TZObject LerObjeto(bool secreto) {
         if (x_.nextClean() != '{') throw x_.syntaxError("A TJSONObject must begin with \"{\"");
-        Nivel nivel(x_);
+        x_.enterNesting();
+        const plat::ScopeGuard sair([this] { x_.leaveNesting(); });
         auto objeto = TJSONObject::create();
         for (;;) {
             char32_t c = x_.nextClean();
@@ -127,7 +118,8 @@ private:
 
     TZObject LerLista(bool secreto) {
         if (x_.nextClean() != '[') throw x_.syntaxError("A TJSONArray must start with \"[\"");
-        Nivel nivel(x_);
+        x_.enterNesting();
+        const plat::ScopeGuard sair([this] { x_.leaveNesting(); });
         auto lista = TJSONArray::create();
         if (x_.nextClean() == ']') return lista;
         x_.back();
