@@ -115,32 +115,44 @@ bool ContemPalavraSecreta(const std::string& s) {
 
 }  // namespace
 
-bool IsNomeSecreto(std::string_view nome) {
-    // Words of the last part of a qualified name, split at non-letters and at
-    // lower-to-upper case changes; read in place, so a long name costs no copy.
-    const size_t ponto = nome.rfind('.');
-    const std::string_view base = ponto == std::string_view::npos ? nome : nome.substr(ponto + 1);
-    auto secreta = [&base](size_t inicio, size_t fim) {
+void PalavrasSecretas::FecharPalavra() {
+    if (tamanho_ > 0 && tamanho_ <= kMaior) {
         for (const char* palavra : kPalavrasSecretas) {
             size_t k = 0;
-            while (inicio + k < fim && palavra[k] != 0 &&
-                   std::tolower(static_cast<unsigned char>(base[inicio + k])) == palavra[k])
-                ++k;
-            if (inicio + k == fim && palavra[k] == 0) return true;
+            while (k < tamanho_ && palavra[k] == palavra_[k]) ++k;
+            if (k == tamanho_ && palavra[k] == 0) achou_ = true;
         }
-        return false;
-    };
-    size_t inicio = 0;
-    for (size_t i = 0; i <= base.size(); ++i) {
-        const auto c = i < base.size() ? static_cast<unsigned char>(base[i]) : 0;
-        const bool separa = i == base.size() || !std::isalnum(c);
-        const bool maiuscula =
-            !separa && std::isupper(c) && i > 0 && std::islower(static_cast<unsigned char>(base[i - 1]));
-        if (!separa && !maiuscula) continue;
-        if (secreta(inicio, i)) return true;
-        inicio = separa ? i + 1 : i;
     }
-    return false;
+    tamanho_ = 0;
+}
+
+void PalavrasSecretas::Ler(unsigned char c) {
+    const bool minuscula = c >= 'a' && c <= 'z';
+    const bool maiuscula = c >= 'A' && c <= 'Z';
+    if (!minuscula && !maiuscula && !(c >= '0' && c <= '9')) {
+        FecharPalavra();
+        minuscula_ = false;
+        return;
+    }
+    if (maiuscula && minuscula_) FecharPalavra();
+    if (tamanho_ < kMaior) palavra_[tamanho_] = static_cast<char>(maiuscula ? c - 'A' + 'a' : c);
+    if (tamanho_ <= kMaior) ++tamanho_;
+    minuscula_ = minuscula;
+}
+
+bool PalavrasSecretas::Achou() {
+    FecharPalavra();
+    return achou_;
+}
+
+bool IsNomeSecreto(std::string_view nome) {
+    // Only the last part of a qualified name counts; read in place, so a
+    // long name costs no copy.
+    const size_t ponto = nome.rfind('.');
+    PalavrasSecretas palavras;
+    for (size_t i = ponto == std::string_view::npos ? 0 : ponto + 1; i < nome.size(); ++i)
+        palavras.Ler(static_cast<unsigned char>(nome[i]));
+    return palavras.Achou();
 }
 
 std::string MascararSql(const std::string& sql) {

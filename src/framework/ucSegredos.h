@@ -22,16 +22,41 @@ bool IsNomeSecreto(std::string_view nome);
 // of secret columns become ***.
 std::string MascararSql(const std::string& sql);
 
-// A packet or answer for the log: the text as it is, except that the value of
-// every member whose name is secret, at any depth and of any kind, becomes
-// "***". Text that is not JSON (cut, malformed, or in the lenient reader's
-// forms: single-quoted or bare names and values, "=" or "=>", comments) is
-// masked the same way.
+// Reads a text one byte at a time and tells whether any of its words is a
+// secret word. Its words are those IsNomeSecreto reads in a name: runs of
+// ASCII letters and digits, split also where a capital follows a small
+// letter (clientSecret is client and Secret).
+class PalavrasSecretas {
+public:
+    void Ler(unsigned char c);
+    // Whether a word read so far, the one in progress included, is secret.
+    bool Achou();
+
+private:
+    void FecharPalavra();
+
+    static constexpr std::size_t kMaior = 8;  // letters of the longest secret word
+    char palavra_[kMaior] = {};
+    std::size_t tamanho_ = 0;  // kMaior + 1: longer than any secret word
+    bool minuscula_ = false;
+    bool achou_ = false;
+};
+
+// A packet or answer for the log, read as the framework's lenient reader
+// reads it (same lexer, same grammar): the value of every member whose name
+// is secret, at any depth and of any kind, becomes "***" (with a comment
+// right after it), a member the reader cannot finish from its value to the
+// end of the text. Every other byte stays, unless the rest of the text
+// holds a secret word anywhere (as a value, an element, in a comment, past
+// where the reader stops; also with its escapes decoded or its NUL bytes
+// left out, as in UTF-16) or one of the secret values again: then the whole
+// text is "***".
 std::string MascararJson(const std::string& json);
 // prefixo + the masked text as one log line, cut as LinhaLogLimitada cuts
-// (the size in its note is the masked line's); a long text is read once,
+// (the size in its note is the masked line's); a long text is read in place,
 // never copied whole.
 std::string LinhaLogMascarada(const std::string& prefixo, std::string_view json, std::size_t limite = kMaxLinhaLog);
-// True when the text has a member with a secret name (as MascararJson finds
-// them): a message that quotes any part of it must show nothing unmasked.
-bool ContemMembroSecreto(std::string_view json);
+// True when the text holds a secret name or word anywhere, as MascararJson
+// finds them: a message that quotes any part of it must show nothing
+// unmasked.
+bool ContemNomeSecreto(std::string_view json);

@@ -63,6 +63,10 @@ inline constexpr uint32_t kFlagsPerguntaPadrao = 262179;
 // "ABORT", Retry "RETRY", Ignore "IGNORE", Yes "S", No "N", any other button
 // the empty text; Cancel none (the question ends without a repeat).
 std::optional<std::string> TextoDaResposta(plat::DialogResult botao);
+// What a box shows of a server's question: the text as it came on a screen;
+// in the log, where nobody answers, one line with its secret members masked
+// and a long text cut as the answers' lines are.
+std::string TextoDaPergunta(const plat::Dialogs& dialogs, const std::string& texto);
 
 class TJsonConnection {
 public:

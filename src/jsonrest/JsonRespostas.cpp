@@ -31,21 +31,23 @@ std::optional<std::string> TextoDaResposta(plat::DialogResult botao) {
     return std::string();
 }
 
-namespace {
-
-std::string UmaLinha(std::string texto) {
+std::string TextoDaPergunta(const plat::Dialogs& dialogs, const std::string& texto) {
+    if (!dynamic_cast<const plat::LoggingDialogs*>(&dialogs)) return texto;
+    std::string linha = LinhaLogMascarada("", texto);
     std::replace_if(
-        texto.begin(), texto.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
-    return texto;
+        linha.begin(), linha.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    return linha;
 }
 
+namespace {
+
 // The server's question put to the user; the answer text, none for Cancel.
-// Nobody can answer a service's boxes: the question goes to the log in one
-// line (secret members masked) and ends as Cancel, whatever its buttons.
+// Nobody can answer a service's boxes: the question goes to the log and ends
+// as Cancel, whatever its buttons.
 std::optional<std::string> Perguntar(const std::string& texto, const std::string& caption, uint32_t flags) {
     const std::shared_ptr<plat::Dialogs> dialogs = plat::CurrentDialogs();
     if (dynamic_cast<plat::LoggingDialogs*>(dialogs.get())) {
-        dialogs->MessageBox(UmaLinha(MascararJson(texto)), caption, flags);
+        dialogs->MessageBox(TextoDaPergunta(*dialogs, texto), caption, flags);
         return std::nullopt;
     }
     return TextoDaResposta(dialogs->MessageBox(texto, caption, flags));

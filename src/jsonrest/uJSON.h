@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/ucJsonLexico.h"
 #include "platform/Exceptions.h"
 
 namespace ujson {
@@ -321,9 +322,9 @@ char32_t DecodeUtf8At(std::string_view s, size_t& i);
 class JSONTokener : public TZAbstractObject {
 public:
     // Nesting of arrays and objects past this raises "Nesting too deep.".
-    static constexpr int kMaxDepth = 512;
-    // Most bytes of the text a syntax error's message shows (masked when the
-    // text has a secret member); a longer text is cut, with its size noted.
+    static constexpr int kMaxDepth = jsonlexico::kMaxAninhamento;
+    // Most bytes of the text a syntax error's message shows (masked as the
+    // log masks it); a longer text is cut, with its size noted.
     static constexpr size_t kMaxTextoMensagem = 32768;
 
     explicit JSONTokener(std::string s);
@@ -390,6 +391,16 @@ private:
     // The ten characters the message shows from its " at character N of
     // <text>" part, decoded from the text around the position alone.
     std::string proximoA(const std::string& where) const;
+    // Reads up to byte `fim`, a character boundary the lexer found.
+    void avancarAte(size_t fim) {
+        while (pos_ < fim) {
+            if (static_cast<unsigned char>(mySource_[pos_]) < 0x80)
+                ++pos_;
+            else
+                DecodeUtf8At(mySource_, pos_);
+            ++myIndex_;
+        }
+    }
 
     std::string owned_;          // the text, when the reader holds its own copy
     std::string_view mySource_;  // the text read

@@ -3,10 +3,10 @@
 #include <charconv>
 #include <cmath>
 
+#include "framework/ucJsonLexico.h"
 #include "framework/ucSegredos.h"
 #include "jsonrest/uJSON.h"
 #include "platform/FormatSettings.h"
-#include "platform/JsonBareWord.h"
 #include "platform/TextCodec.h"
 
 namespace ujson {
@@ -140,134 +140,34 @@ std::string JSONTokener::next(int n) {
 }
 
 char32_t JSONTokener::nextClean() {
-    for (;;) {
-        char32_t c = next();
-        if (c >= 1 && c <= 32) continue;
-        if (c == '#') {
-            do c = next();
-            while (c != '\n' && c != '\r' && c != 0);
-            continue;
-        }
-        if (c == '/') {
-            const char32_t c2 = next();
-            if (c2 == '/') {
-                do c = next();
-                while (c != '\n' && c != '\r' && c != 0);
-                continue;
-            }
-            if (c2 == '*') {
-                for (;;) {
-                    c = next();
-                    if (c == 0) throw syntaxError("Unclosed comment.");
-                    if (c == '*') {
-                        if (next() == '/') break;
-                        back();
-                    }
-                }
-                continue;
-            }
-            back();
-            return '/';
-        }
-        return c;
-    }
+    const jsonlexico::Brancos brancos = jsonlexico::PularBrancos(mySource_, pos_);
+    avancarAte(brancos.fim);
+    const char32_t c = next();
+    if (brancos.comentarioAberto) throw syntaxError("Unclosed comment.");
+    return c;
 }
 
 std::string JSONTokener::nextString(char32_t quote) {
     std::string out;
-    for (;;) {
-        if (quote < 0x80) {
-            // A run of plain characters at once. An unterminated string
-            // raises before its run is copied: a long answer cut short
-            // costs no copy.
-            size_t fim = pos_;
-            while (fim < mySource_.size()) {
-                const auto b = static_cast<unsigned char>(mySource_[fim]);
-                if (b == quote || b == '\\' || b == '\n' || b == '\r' || b == 0) break;
-                ++fim;
-            }
-            const bool fechaOuEscape = fim < mySource_.size() &&
-                                       (mySource_[fim] == '\\' || static_cast<unsigned char>(mySource_[fim]) == quote);
-            if (!fechaOuEscape) {
-                while (pos_ < fim) {
-                    DecodeUtf8At(mySource_, pos_);
-                    ++myIndex_;
-                }
-                next();
-                throw syntaxError("Unterminated string");
-            }
-            out.reserve(out.size() + (fim - pos_));
-            while (pos_ < fim) Append(out, next());
-        }
-        char32_t c = next();
-        if (c == 0 || c == '\n' || c == '\r') throw syntaxError("Unterminated string");
-        if (c == quote) return out;
-        if (c != '\\') {
-            Append(out, c);
-            continue;
-        }
-        c = next();
-        switch (c) {
-            case 'b':
-                out += '\b';
-                break;
-            case 'f':
-                out += '\f';
-                break;
-            case 'n':
-                out += '\n';
-                break;
-            case 'r':
-                out += '\r';
-                break;
-            case 't':
-                out += '\t';
-                break;
-            case 'u': {
-                const std::string digits = next(4);
-                char32_t code = 0;
-                for (char32_t h : DecodeUtf8(digits)) {
-                    const int d = dehexchar(h);
-                    if (d < 0) throw plat::EConvertError("'" + digits + "' is not a valid integer value");
-                    code = code * 16 + static_cast<char32_t>(d);
-                }
-                if (code >= 0xD800 && code <= 0xDBFF) {
-                    // A high surrogate combines with a following low one.
-                    const Posicao save = posicao();
-                    bool paired = false;
-                    if (next() == '\\' && next() == 'u') {
-                        // Four hexadecimal digits with a character after them.
-                        size_t i = pos_;
-                        int digits = 0;
-                        char32_t lowCode = 0;
-                        for (; digits < 4 && i < mySource_.size(); ++digits) {
-                            const int d = dehexchar(DecodeUtf8At(mySource_, i));
-                            if (d < 0) break;
-                            lowCode = lowCode * 16 + static_cast<char32_t>(d);
-                        }
-                        if (digits == 4 && i < mySource_.size() && lowCode >= 0xDC00 && lowCode <= 0xDFFF) {
-                            pos_ = i;
-                            myIndex_ += 4;
-                            code = 0x10000 + ((code - 0xD800) << 10) + (lowCode - 0xDC00);
-                            paired = true;
-                        }
-                    }
-                    if (!paired) {
-                        voltarA(save);
-                        code = 0xFFFD;
-                    }
-                } else if (code >= 0xDC00 && code <= 0xDFFF) {
-                    code = 0xFFFD;
-                }
-                plat::AppendUtf8(out, code);
-                break;
-            }
-            case 0:
-                throw syntaxError("Unterminated string");
-            default:
-                plat::AppendUtf8(out, c);
+    const jsonlexico::Texto texto = jsonlexico::LerTexto(mySource_, pos_, quote, &out);
+    pos_ = texto.fim;
+    myIndex_ += static_cast<int>(texto.caracteres);
+    switch (texto.falha) {
+        case jsonlexico::FalhaTexto::Nenhuma:
+            break;
+        case jsonlexico::FalhaTexto::Interrompido:
+            next();
+            throw syntaxError("Unterminated string");
+        case jsonlexico::FalhaTexto::FaltamCaracteres:
+            throw syntaxError("Substring bounds error");
+        case jsonlexico::FalhaTexto::HexInvalido: {
+            // The four characters may belong to a secret.
+            const std::string digitos = next(4);
+            throw plat::EConvertError("'" + (ContemNomeSecreto(mySource_) ? std::string(kValorMascarado) : digitos) +
+                                      "' is not a valid integer value");
         }
     }
+    return out;
 }
 
 void JSONTokener::enterNesting() {
@@ -288,12 +188,10 @@ TZObject JSONTokener::nextValue() {
         back();
         return std::make_shared<TJSONObject>(*this);
     }
-    std::string token;
-    while (!plat::EndsBareWord(c)) {
-        Append(token, c);
-        c = next();
-    }
     back();
+    const size_t fim = jsonlexico::FimPalavra(mySource_, pos_);
+    std::string token;
+    while (pos_ < fim) Append(token, next());
     const size_t first = token.find_first_not_of(' ');
     if (first == std::string::npos) throw syntaxError("Missing value.");
     token = token.substr(first, token.find_last_not_of(' ') - first + 1);
@@ -371,12 +269,7 @@ void JSONTokener::skipPast(const std::string& to) {
     }
 }
 
-int JSONTokener::dehexchar(char32_t c) {
-    if (c >= '0' && c <= '9') return static_cast<int>(c - '0');
-    if (c >= 'A' && c <= 'F') return static_cast<int>(c - 'A') + 10;
-    if (c >= 'a' && c <= 'f') return static_cast<int>(c - 'a') + 10;
-    return -1;
-}
+int JSONTokener::dehexchar(char32_t c) { return jsonlexico::ValorHex(c); }
 
 std::string JSONTokener::unescape(const std::string& s) {
     const std::u32string t = DecodeUtf8(s);
@@ -416,10 +309,10 @@ std::string JSONTokener::proximoA(const std::string& where) const {
 
 ParseException JSONTokener::syntaxError(const std::string& message) const {
     // The message goes to the log and to dialogs: the text shows masked and
-    // cut, and when it has a secret member no character near the fault
+    // cut, and when it holds a secret name no character near the fault
     // shows, since the fault may lie inside the secret itself.
     const std::string where = " at character " + std::to_string(myIndex_) + " of ";
-    const std::string near = ContemMembroSecreto(mySource_) ? kValorMascarado : proximoA(where);
+    const std::string near = ContemNomeSecreto(mySource_) ? kValorMascarado : proximoA(where);
     return ParseException(message + where + LinhaLogMascarada("", mySource_, kMaxTextoMensagem) +
                               " próximo a : " + near + "\n\r erro no caracter : " + std::to_string(myIndex_),
                           myIndex_);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "framework/ucJsonLexico.h"
 #include "jsonrest/uJSON.h"
 #include "platform/FormatSettings.h"
 #include "platform/TextCodec.h"
@@ -17,50 +18,9 @@ char32_t FoldLatin1(char32_t c) {
     return c;
 }
 
-// Decodes one character at s[i], advancing i; a bad byte gives U+FFFD.
 }  // namespace
 
-char32_t DecodeUtf8At(std::string_view s, size_t& i) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    if (b0 < 0x80) {
-        ++i;
-        return b0;
-    }
-    size_t n;
-    unsigned lo = 0x80, hi = 0xBF;
-    char32_t c;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        n = 2;
-        c = b0 & 0x1F;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        n = 3;
-        c = b0 & 0x0F;
-        if (b0 == 0xE0) lo = 0xA0;
-        if (b0 == 0xED) hi = 0x9F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        n = 4;
-        c = b0 & 0x07;
-        if (b0 == 0xF0) lo = 0x90;
-        if (b0 == 0xF4) hi = 0x8F;
-    } else {
-        ++i;
-        return 0xFFFD;
-    }
-    for (size_t k = 1; k < n; ++k) {
-        if (i + k >= s.size()) {
-            i += k;
-            return 0xFFFD;
-        }
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF)) {
-            i += k;
-            return 0xFFFD;
-        }
-        c = (c << 6) | (b & 0x3F);
-    }
-    i += n;
-    return c;
-}
+char32_t DecodeUtf8At(std::string_view s, size_t& i) { return jsonlexico::LerCaractere(s, i); }
 
 std::u32string DecodeUtf8(const std::string& s) {
     std::u32string out;

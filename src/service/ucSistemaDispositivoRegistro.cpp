@@ -4,6 +4,7 @@
 // logged.
 #include <chrono>
 #include <optional>
+#include <string_view>
 
 #include "domain/ucSistemaDispositivoDao.h"
 #include "framework/ucGlobal.h"
@@ -12,6 +13,7 @@
 #include "framework/ucUtilsDB.h"
 #include "framework/ucUtilsSQL.h"
 #include "framework/ucUtilsXE.h"
+#include "jsonrest/uJSON.h"
 #include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
 #include "platform/HttpClient.h"
@@ -39,6 +41,20 @@ const char* kCreateSistemaDispositivo =
     " sid_ds_ip_real VARCHAR(20),"
     " sid_bl_integracao boolean,"
     " CONSTRAINT sistema_dispositivo_pkey PRIMARY KEY (sid_ds_sistema, sid_ds_dispositivo_mac))";
+
+// The line of a failed report. The pipeline's errors may carry an answer's
+// text: masked, a long one cut. The JSON model's errors are made safe where
+// they are raised (a syntax error shows its text masked, a missing member
+// names only the member asked for): cut, not masked again, since a second
+// masking would take a message naming a secret member for a text holding a
+// secret name and keep nothing of it.
+std::string LinhaFalhaRelato(const std::exception& e) {
+    const std::string prefixo = "SistemaGerenciamento - RegistrarSistemaDispositivo - falha - ";
+    const std::string_view mensagem = e.what();
+    if (dynamic_cast<const ujson::ParseException*>(&e) || dynamic_cast<const ujson::NoSuchElementException*>(&e))
+        return LinhaLogLimitada(prefixo, mensagem, mensagem.size());
+    return LinhaLogMascarada(prefixo, mensagem);
+}
 }  // namespace
 
 void TSistemaGerenciamento::ValidaEstrutura() {
@@ -107,9 +123,7 @@ void TSistemaGerenciamento::RegistrarSistemaDispositivo() {
         const std::unique_ptr<TSistemaDispositivo> dispositivo = dao.Read(codigo);
         RegistrarSistemaDispositivoWEB(*dispositivo);
     } catch (const std::exception& e) {
-        // The pipeline's errors may carry an answer's text: secret members
-        // masked, a long one cut.
-        GravarLog(LinhaLogMascarada("SistemaGerenciamento - RegistrarSistemaDispositivo - falha - ", e.what()), true);
+        GravarLog(LinhaFalhaRelato(e), true);
     }
 }
 

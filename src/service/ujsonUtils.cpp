@@ -170,9 +170,10 @@ void EnviarPacote(const std::string& rotina, const std::string& funcao, const st
         // Nobody may be there to answer; a service that keeps being asked
         // gives up rather than loop.
         if (++perguntas > MaximoPerguntasPacote) throw plat::EAbort();
+        const std::shared_ptr<plat::Dialogs> dialogs = plat::CurrentDialogs();
         const plat::DialogResult escolha =
-            plat::CurrentDialogs()->MessageBox(json->optString("PER"), kCaptionPergunta,
-                                               plat::MessageBoxFlags::IconQuestion | plat::MessageBoxFlags::YesNo);
+            dialogs->MessageBox(TextoDaPergunta(*dialogs, json->optString("PER")), kCaptionPergunta,
+                                plat::MessageBoxFlags::IconQuestion | plat::MessageBoxFlags::YesNo);
         const std::string tag = json->getString("TAG");
         enviar = PacoteComResposta(enviar, tag, escolha == plat::DialogResult::Yes ? "S" : "N");
     }

@@ -212,24 +212,50 @@ TEST(DeviceRegistrationEndToEnd, UntrustedCertificateOrWrongHostSendsNothingAndF
     }
 }
 
+// A question nobody answers is logged once, in one line, and ends the
+// request; a long one is cut as the answers' lines are, with its size.
 TEST(DeviceRegistrationEndToEnd, AQuestionIsLoggedWithOneSendAndThePassGoesOn) {
-    StationRun s;
-    PrepararEstacao(s);
-    s.StartWebService(std::string("path=") + kRegistro +
-                      " header.X-Vorantel-Pergunta-Tag=X-Confirma type=text/plain body=\"Confirma o registro?\"\n");
-    s.StartService();
-    ASSERT_TRUE(s.WaitForLog("Commit OK")) << s.Diagnostics();
-    ASSERT_TRUE(s.WaitForLog("Servico aguardar 30 segundos")) << s.Diagnostics();
-    EXPECT_EQ(s.StopService(), 0);
-    int registros = 0;
-    for (const auto& r : s.WebRequests()) registros += r["path"] == kRegistro;
-    EXPECT_EQ(registros, 1) << "nobody answers: the question ends the request";
-    const auto log = s.LogMessages();
-    EXPECT_EQ(CountLines(log, "Confirma o registro? -> Cancelar"), 1);
-    EXPECT_EQ(s.Query("select coalesce(sid_cd_sistema_dispositivo::text, 'null') || '|' || "
-                      "coalesce(sid_bl_integracao::text, 'null') from sistema_dispositivo"),
-              "null|null")
-        << "the new row stays unreported";
+    testsupport::TempDir pasta;
+    const std::string longa(3u << 20, 'p');
+    testsupport::WriteFile(pasta.path() + "/pergunta", longa);
+    testsupport::WriteFile(pasta.path() + "/tag", R"({"TAG":"T","PER":")" + longa + "\"}");
+    const std::string registro = std::string("path=") + kRegistro;
+    struct Caso {
+        std::string regra;
+        std::string fimDaLinha;
+    };
+    const Caso casos[] = {
+        {registro + " header.X-Vorantel-Pergunta-Tag=X-Confirma type=text/plain body=\"Confirma o registro?\"",
+         ": Confirma o registro? -> Cancelar"},
+        {registro + " header.X-Vorantel-Pergunta-Tag=X-Confirma type=text/plain bodyfile=" + pasta.path() + "/pergunta",
+         "ppp ... (3145728 bytes) -> Cancelar"},
+        {registro + " type=application/json bodyfile=" + pasta.path() + "/tag", "ppp ... (3145728 bytes) -> Cancelar"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.fimDaLinha);
+        StationRun s;
+        PrepararEstacao(s);
+        s.StartWebService(c.regra + "\n");
+        s.StartService();
+        ASSERT_TRUE(s.WaitForLog("Commit OK")) << s.Diagnostics();
+        ASSERT_TRUE(s.WaitForLog("Servico aguardar 30 segundos")) << s.Diagnostics();
+        EXPECT_EQ(s.StopService(), 0);
+        int registros = 0;
+        for (const auto& r : s.WebRequests()) registros += r["path"] == kRegistro;
+        EXPECT_EQ(registros, 1) << "nobody answers: the question ends the request";
+        const auto log = s.LogMessages();
+        EXPECT_EQ(CountLines(log, "Mensagem [PERGUNTA] "), 1);
+        const int pergunta = FindLine(log, "Mensagem [PERGUNTA] ");
+        ASSERT_GE(pergunta, 0) << s.Diagnostics();
+        const std::string& linha = log[static_cast<size_t>(pergunta)];
+        EXPECT_EQ(linha.size() >= c.fimDaLinha.size() ? linha.substr(linha.size() - c.fimDaLinha.size()) : linha,
+                  c.fimDaLinha);
+        for (const auto& m : log) EXPECT_LE(m.size(), kMaxLinhaLog + 100) << m.substr(0, 120);
+        EXPECT_EQ(s.Query("select coalesce(sid_cd_sistema_dispositivo::text, 'null') || '|' || "
+                          "coalesce(sid_bl_integracao::text, 'null') from sistema_dispositivo"),
+                  "null|null")
+            << "the new row stays unreported";
+    }
 }
 
 // A maker's service that takes the requests and never answers them holds
@@ -302,12 +328,15 @@ std::vector<std::string> ArquivosCom(const StationRun& s, const std::string& tex
     return out;
 }
 
-// Serves `resposta` as the session answer and runs the service until its
-// device report has failed for the `vez`-th time.
-void RodarComRespostaDeSessao(StationRun& s, const testsupport::TempDir& pasta, const std::string& resposta, int vez) {
+// Serves `resposta` (of content type `tipo`, when given) as the session
+// answer and runs the service until its device report has failed for the
+// `vez`-th time.
+void RodarComRespostaDeSessao(StationRun& s, const testsupport::TempDir& pasta, const std::string& resposta, int vez,
+                              const std::string& tipo = "") {
     const std::string arquivo = pasta.path() + "/token_pdv_" + std::to_string(vez);
     testsupport::WriteFile(arquivo, resposta);
-    s.StartWebService("path=/MOSKARI_PDV/TOKEN_PDV bodyfile=" + arquivo + "\n");
+    s.StartWebService("path=/MOSKARI_PDV/TOKEN_PDV bodyfile=" + arquivo +
+                      (tipo.empty() ? "" : " type=\"" + tipo + "\"") + "\n");
     s.StartService();
     ASSERT_TRUE(s.WaitForLog(kFalhaRegistro, vez)) << s.Diagnostics();
     EXPECT_EQ(s.StopService(), 0);
@@ -342,6 +371,57 @@ TEST(DeviceRegistrationEndToEnd, MalformedTokenAnswersLeaveNoPartOfTheSecretInAn
     const auto log = s.LogMessages();
     EXPECT_EQ(CountLines(log, "Retorno:{TOK_CD_REDE:3,TOK_TX_REFRESH_TOKEN:\"***\"}"), 2);
     EXPECT_EQ(CountLines(log, "\"X\" 1} proximo a : ***"), 1);
+}
+
+namespace {
+
+// Every `n` characters in a row of `segredo`, as they are and in UTF-16 of
+// either byte order.
+std::vector<std::string> PartesDe(const std::string& segredo, size_t n) {
+    std::vector<std::string> partes;
+    for (size_t k = 0; k + n <= segredo.size(); ++k) {
+        const std::string parte = segredo.substr(k, n);
+        std::string le, be;
+        for (char c : parte) {
+            le += std::string{c, '\0'};
+            be += std::string{'\0', c};
+        }
+        partes.insert(partes.end(), {parte, le, be});
+    }
+    return partes;
+}
+
+}  // namespace
+
+// Session answers that hold the refresh token's name where the reader reads
+// no member's name, or that the reader cannot read as far as the token: the
+// whole answer is logged masked, and no file the service wrote holds any
+// eight characters of the token in a row.
+TEST(DeviceRegistrationEndToEnd, TokenAnswersTheReaderCannotPlaceLeaveNoEightCharactersOfTheSecret) {
+    const std::string segredo = "Qz7kWx9SECRETbody4Lm";
+    const std::string membro = R"("TOK_TX_REFRESH_TOKEN":")" + segredo + "\"";
+    std::string utf16 = "\xFF\xFE";
+    for (char c : R"({"TOK_CD_REDE":3,)" + membro + "}") utf16 += std::string{c, '\0'};
+    const std::pair<std::string, std::string> respostas[] = {
+        {R"({"TOK_CD_REDE":3,"URL":http://host/p,)" + membro + "}", ""},
+        {R"({"TOK_CD_REDE":3,"A":'x,)" + membro + "}", ""},
+        {R"({"TOK_CD_REDE":3,"A":abc#d,)" + membro + "}", ""},
+        {R"(["TOK_TX_REFRESH_TOKEN",")" + segredo + "\"]", ""},
+        {"\"TOK_TX_REFRESH_TOKEN:" + segredo + "\"", ""},
+        {utf16, "application/json; charset=utf-16"},
+    };
+    StationRun s;
+    PrepararEstacao(s);
+    testsupport::TempDir pasta;
+    int vez = 0;
+    for (const auto& [resposta, tipo] : respostas) {
+        SCOPED_TRACE(resposta);
+        RodarComRespostaDeSessao(s, pasta, resposta, ++vez, tipo);
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(CountLines(s.LogMessages(), "Retorno:***"), vez) << "the answer is logged, masked whole";
+    }
+    for (const std::string& parte : PartesDe(segredo, 8)) EXPECT_EQ(ArquivosCom(s, parte), std::vector<std::string>{});
+    EXPECT_EQ(CountLines(s.LogMessages(), " proximo a : ***"), vez);
 }
 
 namespace {

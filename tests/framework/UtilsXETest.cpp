@@ -81,7 +81,10 @@ TEST(MascararJson, SecretValuesAtAnyDepthAndOfAnyKind) {
         const char* log;
     };
     const Case cases[] = {
-        {R"({"a":1,"b":[{"c":"d"}],"e":"senha"})", R"({"a":1,"b":[{"c":"d"}],"e":"senha"})"},
+        {R"({"a":1,"b":[{"c":"d"}],"e":"x"})", R"({"a":1,"b":[{"c":"d"}],"e":"x"})"},
+        // A secret word that is no member's name says nothing of where a
+        // secret ends: the whole text goes.
+        {R"({"a":1,"b":[{"c":"d"}],"e":"senha"})", "***"},
         {R"({ "Password" : 1234 , "n":2})", R"({ "Password" : "***" , "n":2})"},
         {R"({"pin":{"a":"}","b":[1]},"n":2})", R"({"pin":"***","n":2})"},
         {R"({"clientSecret":["a","b"],"n":true})", R"({"clientSecret":"***","n":true})"},

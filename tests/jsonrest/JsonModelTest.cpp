@@ -134,6 +134,8 @@ TEST(JsonModelReader, EveryFormItReadsIsMaskedForTheLog) {
         {"{// c\n clientSecret // d\n : SEGREDO}", "clientSecret", "{// c\n clientSecret // d\n : \"***\"}"},
         {R"({'client\u0053ecret':"SEGREDO"})", "clientSecret", R"({'client\u0053ecret':"***"})"},
         {"{a:it's, pin: it's-SEGREDO }", "pin", R"({a:it's, pin: "***" })"},
+        // A comment right after the value may hold the rest of it.
+        {"{pin: SEGREDO#resto\n, n:1}", "pin", R"({pin: "***", n:1})"},
         {"{pin:{a:'SEGREDO'},n:1}", "pin", R"({pin:"***",n:1})"},
         {"{\"Token\":['SEGREDO',x]}", "Token", R"({"Token":"***"})"},
         {"{\"Token\":0x5E6D}", "Token", R"({"Token":"***"})"},
@@ -144,10 +146,61 @@ TEST(JsonModelReader, EveryFormItReadsIsMaskedForTheLog) {
         EXPECT_TRUE(lido.find("SEGREDO") != std::string::npos || lido == "24173") << c.text << " -> " << lido;
         EXPECT_EQ(MascararJson(c.text), c.log) << c.text;
     }
-    // Without a secret name every byte stays, comments and values that
-    // merely are secret words included.
-    for (const char* t : {"{'a':'b', c: d e, \"n\" => [1,2], x:'senha'}", "{a:0x1F # pin: 1\n}", "{a:'token', b:1}"})
+    // Without a secret word anywhere every byte stays, comments included.
+    for (const char* t : {"{'a':'b', c: d e, \"n\" => [1,2], x:'y'}", "{a:0x1F # c: 1\n}", "{a:'x', b:1}"})
         EXPECT_EQ(MascararJson(t), t);
+}
+
+// A secret name where the reader reads no member's name (a value, an
+// element, a comment, past the point where the reader stops, in UTF-16)
+// says nothing of where the secret ends: the whole text is masked, and the
+// reader's messages show no part of it.
+TEST(JsonModelReader, ASecretNameTheReaderCannotPlaceMasksTheWholeText) {
+    const std::string segredo = "Qz7kWx9SECRETbody4Lm";
+    const std::string membro = R"("TOK_TX_REFRESH_TOKEN":")" + segredo + "\"";
+    std::string utf16 = "\xFF\xFE";
+    for (char c : R"({"TOK_CD_REDE":3,)" + membro + "}") utf16 += std::string{c, '\0'};
+    const std::string texts[] = {
+        R"({"TOK_CD_REDE":3,"URL":http://host/p,)" + membro + "}",
+        R"({"TOK_CD_REDE":3,"A":'x,)" + membro + "}",
+        R"({"TOK_CD_REDE":3,"A":abc#d,)" + membro + "}",
+        R"(["TOK_TX_REFRESH_TOKEN",")" + segredo + "\"]",
+        "\"TOK_TX_REFRESH_TOKEN:" + segredo + "\"",
+        utf16,
+        R"({"a":'token', b:)" + segredo + "}",
+        "{a:1 # TOK_TX_REFRESH_TOKEN: " + segredo + "\n}",
+        R"({"tok\u0065n":"x","b":")" + segredo + R"(","n":"tok\u0065n"})",
+        R"({"TOK_TX_REFRESH_TOKEN":")" + segredo + R"(","eco":")" + segredo + "\"}",
+    };
+    auto mostraParte = [&segredo](const std::string& texto) {
+        for (size_t k = 0; k + 8 <= segredo.size(); ++k)
+            if (texto.find(segredo.substr(k, 8)) != std::string::npos) return true;
+        return false;
+    };
+    for (const std::string& t : texts) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(MascararJson(t), "***");
+        EXPECT_EQ(LinhaLogMascarada("Retorno:", t), "Retorno:***");
+        EXPECT_TRUE(ContemNomeSecreto(t));
+        for (bool objeto : {true, false}) {
+            std::string m;
+            try {
+                if (objeto)
+                    TJSONObject{t};
+                else
+                    TJSONArray{t};
+            } catch (const std::exception& e) {
+                m = e.what();
+            }
+            EXPECT_FALSE(mostraParte(m)) << m;
+        }
+    }
+    // A "\u" escape that is no number shows its four characters, unless the
+    // text holds a secret name.
+    EXPECT_EQ(MessageOf<plat::EConvertError>([] { TJSONObject(R"({a:"\uQz7k"})"); }),
+              "'Qz7k' is not a valid integer value");
+    EXPECT_EQ(MessageOf<plat::EConvertError>([&] { TJSONObject(R"({"TOK_TX_REFRESH_TOKEN":"\u)" + segredo + "\"}"); }),
+              "'***' is not a valid integer value");
 }
 
 // A syntax error's message quotes the text and the characters near the

@@ -138,8 +138,10 @@ TEST_F(JsonPipeline, AccessTokenExchange) {
     EXPECT_EQ(Falha([&] { conexao.ObterAccessToken(); }), "Exception: HTTP 302");
     EXPECT_EQ(Falha([&] { conexao.ObterAccessToken(); }), "Exception: HTTP 403");
     EXPECT_EQ(Sends("/access_token"), 2u);
-    // A refused refresh token: the answer's text, not repeated.
-    EXPECT_EQ(Falha([&] { conexao.ObterAccessToken(); }), "Exception: refresh_token desconhecido");
+    // A refused refresh token: the answer's text, not repeated. A plain text
+    // that names a secret goes masked whole (nothing says where a secret in
+    // it would end).
+    EXPECT_EQ(Falha([&] { conexao.ObterAccessToken(); }), "Exception: ***");
     EXPECT_EQ(Sends("/access_token"), 3u);
 
     const TAccessToken a = conexao.ObterAccessToken();

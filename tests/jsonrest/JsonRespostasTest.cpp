@@ -3,9 +3,11 @@
 #include <optional>
 
 #include "ConexaoSimulada.h"
+#include "framework/ucLog.h"
 #include "platform/Dialogs.h"
 #include "support/LogCapture.h"
 #include "support/RecordingDialogs.h"
+#include "support/TestSupport.h"
 
 using testsupport::ConexaoSimulada;
 using testsupport::HeaderOf;
@@ -159,6 +161,32 @@ TEST_F(JsonRespostas, NobodyToAnswerEndsAsCancelWithTheQuestionLoggedOnce) {
         EXPECT_FALSE(conexao.Request(*request));
         EXPECT_EQ(Sends(), 1u);
         EXPECT_EQ(linhas, std::vector<std::string>{c.linha});
+    }
+}
+
+// A long question goes to the log cut as the answers' lines are: its first
+// 64 KiB and its size.
+TEST_F(JsonRespostas, ALongQuestionIsLoggedCut) {
+    std::vector<std::string> linhas;
+    plat::SetDialogs(std::make_shared<plat::LoggingDialogs>([&](const std::string& l) { linhas.push_back(l); }));
+    testsupport::TempDir pasta;
+    const std::string longa(3u << 20, 'p');
+    testsupport::WriteFile(pasta.path() + "/pergunta", longa);
+    testsupport::WriteFile(pasta.path() + "/tag", R"({"TAG":"T","PER":")" + longa + "\"}");
+    const std::pair<std::string, std::string> casos[] = {
+        {"header.X-Vorantel-Pergunta-Tag=X-Ok type=text/plain bodyfile=" + pasta.path() + "/pergunta",
+         "Mensagem [PERGUNTA] Moskari Automação: "},
+        {"bodyfile=" + pasta.path() + "/tag", "Mensagem [PERGUNTA] Moskari Automacao: "},
+    };
+    for (const auto& [regra, inicio] : casos) {
+        SCOPED_TRACE(regra);
+        linhas.clear();
+        Responde(regra);
+        auto request = Post();
+        EXPECT_FALSE(conexao.Request(*request));
+        ASSERT_EQ(linhas.size(), 1u);
+        EXPECT_TRUE(linhas[0] == inicio + std::string(kMaxLinhaLog, 'p') + " ... (3145728 bytes) -> Cancelar")
+            << linhas[0].size() << " bytes: " << linhas[0].substr(0, 80);
     }
 }
 

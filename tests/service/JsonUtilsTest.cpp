@@ -7,6 +7,7 @@
 #include "WebServiceSim.h"
 #include "framework/ucConfiguracao.h"
 #include "framework/ucGlobal.h"
+#include "framework/ucLog.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/FormatSettings.h"
@@ -15,6 +16,7 @@
 #include "service/ujsonUtils.h"
 #include "support/LogCapture.h"
 #include "support/PgTestDatabase.h"
+#include "support/TestSupport.h"
 #include "support/WebServiceGlue.h"
 
 using testsupport::HeaderOf;
@@ -299,6 +301,27 @@ TEST_F(JsonUtilsTest, EnviarPacoteWithNobodyToAnswerSaysNoAndGivesUpAfterTenQues
     sim_.ClearRequests();
     EnviarPacote("R", "F", R"({"A":"1"})", false, false, false, retorno);
     EXPECT_EQ(sim_.Requests("/R/F").size(), 1u);
+}
+
+// The packet's own question goes to the log as the pipeline's does: one
+// line, cut as the answers' lines are.
+TEST_F(JsonUtilsTest, EnviarPacoteLogsALongQuestionCut) {
+    testsupport::TempDir pasta;
+    testsupport::WriteFile(pasta.path() + "/pergunta",
+                           R"({"RET":0,"TAG":"OK","PER":"Continua?\r\n)" + std::string(70000, 'p') + "\"}");
+    sim_.AddRule("path=/R/F times=1 bodyfile=" + pasta.path() + "/pergunta");
+    sim_.AddRule(R"(path=/R/F body="{\"RET\":0}")");
+    std::string retorno;
+    EnviarPacote("R", "F", R"({"A":"1"})", false, false, true, retorno);
+    EXPECT_EQ(sim_.Requests("/R/F")[1]["body"], R"({"A":"1","OK":"N"})");
+    ASSERT_EQ(boxes_.size(), 2u) << "the pipeline's question, then the packet's";
+    const std::string fim = std::string(10, 'p') + " ... (70011 bytes) -> ";
+    for (const std::string& linha : boxes_) {
+        EXPECT_EQ(linha.rfind("Mensagem [PERGUNTA] Moskari Automa", 0), 0u) << linha.substr(0, 80);
+        EXPECT_NE(linha.find(": Continua?  ppp"), std::string::npos) << linha.substr(0, 80);
+        EXPECT_NE(linha.find(fim), std::string::npos) << linha.substr(linha.size() - 60);
+        EXPECT_LE(linha.size(), kMaxLinhaLog + 100);
+    }
 }
 
 TEST_F(JsonUtilsTest, RequisitarRestOpensTheSessionAndHandsBackTheResult) {

@@ -233,10 +233,15 @@ TEST_F(SistemaDispositivoWebTest, FailedReportIsLoggedMaskedAndThePassGoesOn) {
         const char* rule;
         const char* segredo;  // must not reach the log
         const char* row;      // the new row is not reported yet; the refresh sets false
+        const char* falha;    // the failure line's text, when it is known
     } cases[] = {
-        {"path=/MOSKARI_PDV/TOKEN_PDV answer=close", "", "|null"},
+        {"path=/MOSKARI_PDV/TOKEN_PDV answer=close", "", "|null", ""},
         {R"(path=/access_token status=400 body="{\"access_token\":\"segredo-123\",\"erro\":\"x\"}")", "segredo-123",
-         "|false"},
+         "|false", ""},
+        // The model's own message names the member it misses: kept whole.
+        {R"(path=/MOSKARI_PDV/TOKEN_PDV body="{\"TOK_CD_REDE\":3,\"TOK_CD_UNIDADE_NEGOCIO\":1,\"TOK_CD_USUARIO\":1,)"
+         R"(\"TOK_CD_PERFIL\":2,\"TOK_CD_PERFIL_SERVIDOR\":3,\"TOK_CD_BANCO_DADOS\":4}")",
+         "", "|false", R"(falha - TJSONObject["TOK_TX_REFRESH_TOKEN"] not found.)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rule);
@@ -253,6 +258,9 @@ TEST_F(SistemaDispositivoWebTest, FailedReportIsLoggedMaskedAndThePassGoesOn) {
                   c.row);
         if (c.segredo[0]) {
             EXPECT_EQ(log_.Text().find(c.segredo), std::string::npos);
+        }
+        if (c.falha[0]) {
+            EXPECT_EQ(log_.Count(c.falha), 1) << log_.Text();
         }
     }
 }
