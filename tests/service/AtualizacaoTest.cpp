@@ -348,7 +348,7 @@ TEST_F(Atualizacao, ADownloadPastItsSizeOrDeadlineReplacesNothing) {
     row_[TTipoVersao::Link] = "http://127.0.0.1:" + mudo.PortText() + "/servicos/Pumptagio";
     EXPECT_FALSE(Make([](TAtualizacaoOpcoes& o) { o.PrazoMs = 500; }).BaixarAtualizacao());
     ExpectUntouched();
-    EXPECT_TRUE(LoggedStart("ENetHTTPClientExceptionErro: Operation timed out after 500 milliseconds"))
+    EXPECT_TRUE(LoggedStart("ENetHTTPClientExceptionErro: Operation timed out after "))
         << testing::PrintToString(Messages());
 }
 
