@@ -30,6 +30,14 @@ namespace {
 
 const char* kRegistro = "/MOSKARI_PDV/REGISTRO_SISTEMA_DISPOSITIVO";
 
+// Ends a run of a test that starts the service several times: the last one
+// is stopped as systemd would, the others end at their first pause (a stop
+// would wait that 30 s pause out). True when the run ended so (the stop with
+// exit code 0).
+[[nodiscard]] bool EncerrarExecucao(StationRun& s, bool ultima) {
+    return ultima ? s.StopService() == 0 : s.EndRunAtThePause();
+}
+
 // The table as the service makes it, and every update of it recorded as the
 // client sent it.
 const char* kTabelaComCaptura = R"(
@@ -204,7 +212,7 @@ TEST(DeviceRegistrationEndToEnd, UntrustedCertificateOrWrongHostSendsNothingAndF
         s.StartService();
         ASSERT_TRUE(s.WaitForLog("SistemaGerenciamento - RegistrarSistemaDispositivo - falha - ")) << s.Diagnostics();
         ASSERT_TRUE(s.WaitForLog("Commit OK")) << s.Diagnostics();
-        EXPECT_EQ(s.StopService(), 0);
+        ASSERT_TRUE(EncerrarExecucao(s, &c == &cases[std::size(cases) - 1])) << s.Diagnostics();
         EXPECT_TRUE(s.WebRequests().empty()) << "no request may arrive over a connection not verified";
         EXPECT_EQ(s.Query("select abt_cd_status_sem_parar from abastecimentos where controle = 1001"), "0");
         EXPECT_EQ(s.Query("select coalesce(sid_cd_sistema_dispositivo::text, 'null') from sistema_dispositivo"),
@@ -239,7 +247,7 @@ TEST(DeviceRegistrationEndToEnd, AQuestionIsLoggedWithOneSendAndThePassGoesOn) {
         s.StartService();
         ASSERT_TRUE(s.WaitForLog("Commit OK")) << s.Diagnostics();
         ASSERT_TRUE(s.WaitForLog("Servico aguardar 30 segundos")) << s.Diagnostics();
-        EXPECT_EQ(s.StopService(), 0);
+        ASSERT_TRUE(EncerrarExecucao(s, &c == &casos[std::size(casos) - 1])) << s.Diagnostics();
         int registros = 0;
         for (const auto& r : s.WebRequests()) registros += r["path"] == kRegistro;
         EXPECT_EQ(registros, 1) << "nobody answers: the question ends the request";
@@ -330,16 +338,17 @@ std::vector<std::string> ArquivosCom(const StationRun& s, const std::string& tex
 
 // Serves `resposta` (of content type `tipo`, when given) as the session
 // answer and runs the service until its device report has failed for the
-// `vez`-th time.
+// `vez`-th time; the last run (`ultima`) is stopped, the others end at
+// their pause.
 void RodarComRespostaDeSessao(StationRun& s, const testsupport::TempDir& pasta, const std::string& resposta, int vez,
-                              const std::string& tipo = "") {
+                              bool ultima, const std::string& tipo = "") {
     const std::string arquivo = pasta.path() + "/token_pdv_" + std::to_string(vez);
     testsupport::WriteFile(arquivo, resposta);
     s.StartWebService("path=/MOSKARI_PDV/TOKEN_PDV bodyfile=" + arquivo +
                       (tipo.empty() ? "" : " type=\"" + tipo + "\"") + "\n");
     s.StartService();
     ASSERT_TRUE(s.WaitForLog(kFalhaRegistro, vez)) << s.Diagnostics();
-    EXPECT_EQ(s.StopService(), 0);
+    ASSERT_TRUE(EncerrarExecucao(s, ultima)) << s.Diagnostics();
 }
 
 }  // namespace
@@ -363,7 +372,8 @@ TEST(DeviceRegistrationEndToEnd, MalformedTokenAnswersLeaveNoPartOfTheSecretInAn
     int vez = 0;
     for (const char* resposta : respostas) {
         SCOPED_TRACE(resposta);
-        RodarComRespostaDeSessao(s, pasta, resposta, ++vez);
+        ++vez;
+        RodarComRespostaDeSessao(s, pasta, resposta, vez, vez == static_cast<int>(std::size(respostas)));
         if (HasFatalFailure()) return;
         EXPECT_EQ(CountLines(s.LogMessages(), "Retorno:{"), vez) << "the answer is logged, masked";
         EXPECT_EQ(ArquivosCom(s, "SEGREDO"), std::vector<std::string>{});
@@ -416,7 +426,8 @@ TEST(DeviceRegistrationEndToEnd, TokenAnswersTheReaderCannotPlaceLeaveNoEightCha
     int vez = 0;
     for (const auto& [resposta, tipo] : respostas) {
         SCOPED_TRACE(resposta);
-        RodarComRespostaDeSessao(s, pasta, resposta, ++vez, tipo);
+        ++vez;
+        RodarComRespostaDeSessao(s, pasta, resposta, vez, vez == static_cast<int>(std::size(respostas)), tipo);
         if (HasFatalFailure()) return;
         EXPECT_EQ(CountLines(s.LogMessages(), "Retorno:***"), vez) << "the answer is logged, masked whole";
     }
@@ -617,7 +628,7 @@ TEST(DeviceRegistrationEndToEnd, APublicAddressServiceThatForgesStreamsOrDripsHo
         ASSERT_GE(passe, 0);
         ASSERT_TRUE(s.WaitForLog("Commit OK")) << s.Diagnostics();
         const long pico = s.ServicePeakKb();
-        EXPECT_EQ(s.StopService(), 0);
+        ASSERT_TRUE(EncerrarExecucao(s, &c == &casos[std::size(casos) - 1])) << s.Diagnostics();
         std::printf("%s: first pass %.1f s after the start, VmHWM %ld kB\n", c.nome, passe, pico);
         EXPECT_EQ(endereco.Requests(), 1);
         EXPECT_EQ(s.Query("select '[' || coalesce(sid_ds_ip_real, 'null') || ']' from sistema_dispositivo"), "[]");
@@ -744,7 +755,7 @@ TEST(DeviceRegistrationEndToEnd, AFailedAnswerWithoutContentIsLoggedWithItsStatu
         s.StartWebService(std::string(c.regra) + "\n");
         s.StartService();
         ASSERT_TRUE(s.WaitForLog(kFalhaRegistro, ++vez)) << s.Diagnostics();
-        EXPECT_EQ(s.StopService(), 0);
+        ASSERT_TRUE(EncerrarExecucao(s, &c == &casos[std::size(casos) - 1])) << s.Diagnostics();
         const std::vector<std::string> falhas = LinhasDeFalha(s);
         ASSERT_EQ(falhas.size(), static_cast<size_t>(vez));
         EXPECT_EQ(falhas.back(), std::string(kFalhaRegistro) + c.motivo);
@@ -764,14 +775,14 @@ TEST(DeviceRegistrationEndToEnd, ARowWithItsCentralCodeIsSetReportedWhenTheReque
     s.StartWebService(std::string("path=") + kRegistro + " answer=close\n");
     s.StartService();
     ASSERT_TRUE(s.WaitForLog(kFalhaRegistro)) << s.Diagnostics();
-    EXPECT_EQ(s.StopService(), 0);
+    ASSERT_TRUE(EncerrarExecucao(s, false)) << s.Diagnostics();
     EXPECT_EQ(s.Query(kLinha), "null|null");
     EXPECT_EQ(s.Query(kReportados), "0");
 
     s.StartWebService();
     s.StartService();
     ASSERT_TRUE(WaitForQuery(s, kLinha, "57|true")) << s.Diagnostics();
-    EXPECT_EQ(s.StopService(), 0);
+    ASSERT_TRUE(EncerrarExecucao(s, false)) << s.Diagnostics();
     const std::string marcar = "update sistema_dispositivo set sid_bl_integracao = true  where sid_cd_codigo = " +
                                s.Query("select sid_cd_codigo from sistema_dispositivo");
 
@@ -789,7 +800,7 @@ TEST(DeviceRegistrationEndToEnd, ARowWithItsCentralCodeIsSetReportedWhenTheReque
         s.StartWebService(c.regra + "\n");
         s.StartService();
         ASSERT_TRUE(s.WaitForLog(kFalhaRegistro, ++falhas)) << s.Diagnostics();
-        EXPECT_EQ(s.StopService(), 0);
+        ASSERT_TRUE(EncerrarExecucao(s, &c == &casos[std::size(casos) - 1])) << s.Diagnostics();
         EXPECT_EQ(s.Query(kLinha), "57|true");
         EXPECT_EQ(s.Query(kReportados), std::to_string(++reportados));
         EXPECT_EQ(s.Query("select texto from captura_sql where texto like '%sid_bl_integracao = true%' order by n "

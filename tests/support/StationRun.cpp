@@ -17,6 +17,9 @@
 namespace testsupport {
 
 namespace {
+// The line the worker logs as it begins its pause between two cycles.
+constexpr const char* kPauseLine = "SistemaGerenciamento - Servico aguardar ";
+
 int NextNet() {
     static int counter = 0;
     // pid and a counter spread tests over 127.20.0.0 - 127.249.255.255; the
@@ -127,6 +130,7 @@ ChildProcess& StationRun::StartService(int maxRestarts, const std::vector<std::s
     args.push_back("--");
     args.push_back(exe_);
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    pausesBeforeRun_ = CountLines(LogMessages(), kPauseLine);
     harness_ = std::make_unique<ChildProcess>(args);
     return *harness_;
 }
@@ -157,6 +161,12 @@ void StationRun::KillService() {
     if (last > 0) kill(last, SIGKILL);
     harness_->Wait();
     harness_.reset();
+}
+
+bool StationRun::EndRunAtThePause() {
+    if (!WaitForLog(kPauseLine, pausesBeforeRun_ + 1)) return false;
+    KillService();
+    return true;
 }
 
 int StationRun::StopService() {

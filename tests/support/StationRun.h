@@ -67,6 +67,12 @@ public:
     void KillService();
     // Stops the run as systemd would (SIGTERM) and waits for the harness.
     int StopService();
+    // Ends the run once its worker has begun the pause that follows its first
+    // fueling pass (the log then holds every line logged before it) by killing
+    // it. A stop would wait out that 30 s pause, as the service finishes the
+    // cycle it is in: for the runs whose stop is not what a test looks at.
+    // False when the pause does not begin.
+    bool EndRunAtThePause();
     // Waits until the log holds `text` at least `count` times.
     bool WaitForLog(const std::string& text, int count = 1, int timeoutSeconds = kSafetyNetSeconds) const;
     std::vector<std::string> LogMessages() const;
@@ -96,6 +102,7 @@ private:
     std::string webCa_;
     std::vector<std::string> serviceEnv_;
     std::vector<std::string> launcher_;
+    int pausesBeforeRun_ = 0;  // pause lines in the log when the latest run started
 };
 
 // The peak resident memory in kB (VmHWM) of a running process; -1 when it is
