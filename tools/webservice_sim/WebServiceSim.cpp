@@ -197,8 +197,13 @@ struct WebServiceSim::Impl {
             res.status = rule->status;
             std::string body = rule->body;
             if (!rule->bodyFile.empty()) {
-                std::ifstream in(rule->bodyFile, std::ios::binary);
-                body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+                // One read of the whole file: a character at a time, a 16 MiB
+                // answer took seconds of a session's 5 s on a busy machine.
+                std::ifstream in(rule->bodyFile, std::ios::binary | std::ios::ate);
+                body.resize(in ? static_cast<size_t>(in.tellg()) : 0);
+                in.seekg(0);
+                in.read(body.data(), static_cast<std::streamsize>(body.size()));
+                body.resize(static_cast<size_t>(in.gcount()));
             }
             res.set_content(std::move(body), rule->contentType.c_str());
         }
